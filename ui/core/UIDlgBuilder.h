@@ -60,10 +60,11 @@ private:
     CDialogBuilder(int includeDepth, int controlDepth, int* includeLoadsLeft) noexcept;
 
     bool Load(LPCWSTR skin, LPCWSTR resourceType) noexcept;
-    void ApplyWindowElements(CXmlNode root, CWindowManagerUI& manager) noexcept;
-    CControlUI* ParseChildren(CXmlNode node, CControlUI* parent, CWindowManagerUI* manager,
+    void ApplyWindowElements(const CXmlNode& root, CWindowManagerUI& manager) noexcept;
+    CControlUI* ParseChildren(const CXmlNode& node, CControlUI* parent, CWindowManagerUI* manager,
                               int depth) noexcept;
-    void BuildInclude(CXmlNode node, CControlUI* parent, CWindowManagerUI* manager, int depth) noexcept;
+    void BuildInclude(const CXmlNode& node, CControlUI* parent, CWindowManagerUI* manager,
+                      int depth) noexcept;
 
     CXmlMarkup m_xml;
     IDialogBuilderCallback* m_pCallback = nullptr;
