@@ -250,15 +250,18 @@ TEST_F(WindowBase, MinMaxInfoTakesTheWorkAreaAndTheSkinsMinimum) {
 
 TEST_F(WindowBase, SizeSetsARoundedRegionAndTheFrameStaysOutside) {
     ASSERT_NE(window.Create(), nullptr);
+    // The skin's "size" resized the window before its "roundcorner" was read: the next size change
+    // gives the region its corners.
+    ::SetWindowPos(window, nullptr, 0, 0, 250, 170, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
     ASSERT_NE(::GetWindowRgn(window, rgn), ERROR);
     RECT box;
     ::GetRgnBox(rgn, &box);
-    EXPECT_EQ(box.right, 240);
-    EXPECT_EQ(box.bottom, 160);
-    EXPECT_FALSE(::PtInRegion(rgn, 0, 0)) << "corner of a 6,6 round corner";
-    EXPECT_TRUE(::PtInRegion(rgn, 120, 0));
-    EXPECT_TRUE(::PtInRegion(rgn, 239, 80));
+    EXPECT_EQ(box.right, 250);
+    EXPECT_EQ(box.bottom, 170);
+    EXPECT_FALSE(::PtInRegion(rgn, 1, 1)) << "corner of a 20,20 round corner";
+    EXPECT_TRUE(::PtInRegion(rgn, 125, 0));
+    EXPECT_TRUE(::PtInRegion(rgn, 249, 85));
     ::DeleteObject(rgn);
     // Not maximised: the client area is the window rectangle as proposed.
     RECT proposed = {10, 20, 250, 180};

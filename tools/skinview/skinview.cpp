@@ -343,7 +343,7 @@ int Render(const TOptions& options) {
     }
     if (exitCode != kExitOk) {
         ::DestroyWindow(window.Handle());
-        return exitCode;
+        return Usage(L"");
     }
 
     // The first paint lays the tree out (and raises "windowinit"); the mouse needs the laid-out bounds.

@@ -107,9 +107,29 @@ void AddSkinFont(const CXmlNode& node, CWindowManagerUI& manager) noexcept {
 // The drop-shadow settings of the "Window" element. The shadow takes them through its own setters; a
 // manager without a shadow ignores them like any unknown name.
 void ApplyShadowAttribute(CWindowManagerUI& manager, LPCWSTR name, LPCWSTR value) noexcept {
-    (void)manager;
-    (void)name;
-    (void)value;
+    CShadowUI* shadow = manager.WindowShadow();
+    if (shadow == nullptr) {
+        return;
+    }
+    // Out-of-range values are refused by the setters and leave the setting as it was.
+    if (std::wcscmp(name, L"shadowsize") == 0) {
+        (void)shadow->SetSize(ReadAttrInt(value));
+    } else if (std::wcscmp(name, L"shadowsharpness") == 0) {
+        (void)shadow->SetSharpness(static_cast<unsigned>(ReadAttrInt(value)));
+    } else if (std::wcscmp(name, L"shadowdarkness") == 0) {
+        (void)shadow->SetDarkness(static_cast<unsigned>(ReadAttrInt(value)));
+    } else if (std::wcscmp(name, L"shadowposition") == 0) {
+        const SIZE offset = ReadAttrSize(value);
+        (void)shadow->SetPosition(offset.cx, offset.cy);
+    } else if (std::wcscmp(name, L"shadowcolor") == 0) {
+        (void)shadow->SetColor(ReadAttrColor(value, false));
+    } else if (std::wcscmp(name, L"shadowcorner") == 0) {
+        (void)shadow->SetShadowCorner(ReadAttrRect(value));
+    } else if (std::wcscmp(name, L"shadowimage") == 0) {
+        (void)shadow->SetImage(value);
+    } else if (std::wcscmp(name, L"showshadow") == 0) {
+        shadow->SetShowShadow(ReadAttrBool(value));
+    }
 }
 
 void ApplyWindowAttribute(CWindowManagerUI& manager, LPCWSTR name, LPCWSTR value) noexcept {
