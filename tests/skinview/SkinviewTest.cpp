@@ -46,8 +46,9 @@ TRun RunSkinview(const std::wstring& arguments) {
     static int runs = 0;
     const std::wstring errPath = Output(L"stderr" + std::to_wstring(++runs) + L".txt");
     SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-    HANDLE err = ::CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE err =
+        ::CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (err == INVALID_HANDLE_VALUE) {
         return run;
     }
@@ -89,9 +90,9 @@ bool LoadPng(const std::wstring& path, TImage& image) {
         return false;
     }
     int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                            static_cast<int>(bytes.size()), &image.width, &image.height,
-                                            &channels, 4);
+    stbi_uc* pixels =
+        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
+                              &image.width, &image.height, &channels, 4);
     if (pixels == nullptr) {
         return false;
     }
@@ -152,12 +153,14 @@ TEST(Skinview, RendersCommittedSkinsLikeTheirGoldenPictures) {
         std::wstring arguments;
     } cases[] = {
         {L"labels.png", L"--skin " + Quoted(Fixture(L"labels"))},
-        {L"labels_set.png", L"--skin " + Quoted(Fixture(L"labels")) +
-                                L" --set title:text=First --set \"title:text=Second: a=b\" --set bar:bkcolor=#FF0000FF"},
+        {L"labels_set.png",
+         L"--skin " + Quoted(Fixture(L"labels")) +
+             L" --set title:text=First --set \"title:text=Second: a=b\" --set bar:bkcolor=#FF0000FF"},
         {L"buttons.png", L"--skin " + Quoted(Fixture(L"buttons"))},
         {L"buttons_hover.png", L"--skin " + Quoted(Fixture(L"buttons")) + L" --hover btn"},
         {L"buttons_press.png", L"--skin " + Quoted(Fixture(L"buttons")) + L" --press btn"},
-        {L"buttons_zip.png", L"--skin " + Quoted(Fixture(L"buttons.zip")) + L" --file main_frame.xml --hover other"},
+        {L"buttons_zip.png",
+         L"--skin " + Quoted(Fixture(L"buttons.zip")) + L" --file main_frame.xml --hover other"},
     };
     for (const auto& c : cases) {
         const std::wstring out = Output(c.name);

@@ -198,9 +198,9 @@ TEST_F(WindowBase, HitTestFindsSizeBordersAndTheCaptionOverPassiveControls) {
         int x, y;
         LRESULT expected;
     } borders[] = {
-        {1, 1, HTTOPLEFT},      {120, 1, HTTOP},      {238, 1, HTTOPRIGHT}, {1, 80, HTLEFT},
-        {238, 80, HTRIGHT},     {1, 158, HTBOTTOMLEFT}, {120, 158, HTBOTTOM}, {238, 158, HTBOTTOMRIGHT},
-        {120, 100, HTCLIENT},
+        {1, 1, HTTOPLEFT},    {120, 1, HTTOP},           {238, 1, HTTOPRIGHT},
+        {1, 80, HTLEFT},      {238, 80, HTRIGHT},        {1, 158, HTBOTTOMLEFT},
+        {120, 158, HTBOTTOM}, {238, 158, HTBOTTOMRIGHT}, {120, 100, HTCLIENT},
     };
     for (const auto& c : borders) {
         EXPECT_EQ(HitTest(window, c.x, c.y), c.expected) << c.x << "," << c.y;
@@ -346,7 +346,9 @@ class RoutedWindow : public TestWindow {
 public:
     std::vector<std::wstring> calls;
     void OnButtonA(TNotifyMsgUI&) { calls.push_back(L"a"); }
-    void OnAnyClick(TNotifyMsgUI& msg) { calls.push_back(L"any:" + std::wstring(msg.pSender ? msg.pSender->GetName().Text() : L"")); }
+    void OnAnyClick(TNotifyMsgUI& msg) {
+        calls.push_back(L"any:" + std::wstring(msg.pSender ? msg.pSender->GetName().Text() : L""));
+    }
     void OnLaterAnyClick(TNotifyMsgUI&) { calls.push_back(L"later-any"); }
     void OnSetFocus(WPARAM wParam, LPARAM lParam) {
         calls.push_back(L"setfocus:" + std::to_wstring(wParam) + L"," + std::to_wstring(lParam));

@@ -199,8 +199,8 @@ LRESULT WindowImplBase::OnNcHitTestMessage(UINT, WPARAM, LPARAM lParam, bool& bH
     }
 
     const RECT caption = m_pm.DragArea();
-    if (pt.x >= rcClient.left + caption.left && pt.x < rcClient.right - caption.right && pt.y >= caption.top &&
-        pt.y < caption.bottom) {
+    if (pt.x >= rcClient.left + caption.left && pt.x < rcClient.right - caption.right &&
+        pt.y >= caption.top && pt.y < caption.bottom) {
         CControlUI* control = m_pm.FindControlAt(pt);
         if (control != nullptr && !TakesOwnClicks(control->ClassName())) {
             return HTCAPTION;
