@@ -326,13 +326,24 @@ TEST_F(BuilderTest, WindowAttributeTable) {
              EXPECT_EQ(0x12345678u, pm.DefaultLinkHoverColor());
              EXPECT_EQ(0u, pm.DefaultSelectedColor());
          }},
-        // Unknown names, and the drop shadow's settings on a manager without a shadow, change nothing.
+        // Unknown names change nothing; the drop shadow's settings go to the manager's shadow, whose
+        // setters refuse values out of their ranges.
         {L"Size=\"1,1\" sizes=\"2,2\" showshadow=\"true\" shadowsize=\"4\" shadowimage=\"x.png\" "
-         L"shadowcolor=\"#FF000000\" shadowcorner=\"1,1,1,1\" shadowposition=\"1,1\"",
+         L"shadowcolor=\"#FF000000\" shadowcorner=\"1,1,1,1\" shadowposition=\"1,1\" shadowsharpness=\"21\" "
+         L"shadowdarkness=\"99\"",
          [](CWindowManagerUI& pm, HWND) {
              EXPECT_EQ(0, pm.StartSize().cx);
              EXPECT_EQ(0xFF000001u, pm.DefaultTextColor());
-             EXPECT_EQ(nullptr, pm.WindowShadow());
+             CShadowUI* shadow = pm.WindowShadow();
+             ASSERT_NE(nullptr, shadow);
+             EXPECT_TRUE(shadow->IsShowShadow());
+             EXPECT_EQ(4, shadow->GetSize());
+             EXPECT_TRUE(shadow->UsesImage());
+             EXPECT_EQ(0xFF000000u, shadow->GetColor());
+             EXPECT_EQ(1, shadow->GetShadowCorner().bottom);
+             EXPECT_EQ(1, shadow->GetPosition().y);
+             EXPECT_EQ(5u, shadow->GetSharpness());
+             EXPECT_EQ(99u, shadow->GetDarkness());
          }},
     };
     for (const Row& row : rows) {
