@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,49 @@ TEST(Skinview, BadArgumentsExitWithTwoAndPrintTheUsage) {
     const TRun help = RunSkinview(L"--help");
     EXPECT_EQ(help.exitCode, 0u);
     EXPECT_NE(help.errors.find("usage:"), std::string::npos);
+}
+
+// Seeded random command lines from the option words, values and junk: every run ends with one of the
+// three exit codes, none crashes or hangs.
+TEST(Skinview, SeededRandomCommandLinesEndWithAKnownExitCode) {
+    const std::wstring words[] = {
+        L"--skin",
+        L"--file",
+        L"--out",
+        L"--set",
+        L"--hover",
+        L"--press",
+        L"--help",
+        L"-",
+        L"--",
+        Quoted(Fixture(L"buttons")),
+        Quoted(Fixture(L"buttons.zip")),
+        Quoted(Fixture(L"broken")),
+        Quoted(Output(L"fuzz.png")),
+        L"main_frame.xml",
+        L"btn",
+        L"other",
+        L"btn:pos=1,2,3,4",
+        L"btn:normalimage=",
+        L"root:bkcolor=#zz",
+        L"::=",
+        L"btn:=",
+        L"\"\"",
+        L"%s%n",
+        L"\xFEFF\x263A",
+    };
+    std::mt19937 random(8);
+    for (int i = 0; i < 40; ++i) {
+        std::wstring arguments;
+        const int count = static_cast<int>(random() % 9);
+        for (int k = 0; k < count; ++k) {
+            arguments += words[random() % (sizeof(words) / sizeof(words[0]))] + L" ";
+        }
+        const TRun run = RunSkinview(arguments);
+        EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 1 || run.exitCode == 2)
+            << "exit " << run.exitCode << " for case " << i << "\n"
+            << run.errors;
+    }
 }
 
 } // namespace

@@ -250,10 +250,13 @@ TEST_F(WindowBase, MinMaxInfoTakesTheWorkAreaAndTheSkinsMinimum) {
 
 TEST_F(WindowBase, SizeSetsARoundedRegionAndTheFrameStaysOutside) {
     ASSERT_NE(window.Create(), nullptr);
-    // The skin's "size" resized the window before its "roundcorner" was read: the next size change
-    // gives the region its corners.
-    ::SetWindowPos(window, nullptr, 0, 0, 250, 170, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Rounded from the start, although the skin's "size" came before its "roundcorner".
     HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(window, rgn), ERROR);
+    EXPECT_FALSE(::PtInRegion(rgn, 1, 1));
+    EXPECT_TRUE(::PtInRegion(rgn, 120, 80));
+    // Every size change gives the region the new size.
+    ::SetWindowPos(window, nullptr, 0, 0, 250, 170, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ASSERT_NE(::GetWindowRgn(window, rgn), ERROR);
     RECT box;
     ::GetRgnBox(rgn, &box);

@@ -230,6 +230,11 @@ LRESULT WindowImplBase::OnSizeMessage(UINT, WPARAM, LPARAM, bool& bHandled) {
     if (::IsIconic(m_hWnd)) {
         return 0;
     }
+    ApplyWindowRegion();
+    return 0;
+}
+
+void WindowImplBase::ApplyWindowRegion() noexcept {
     RECT rc = {0, 0, 0, 0};
     ::GetWindowRect(m_hWnd, &rc);
     ::OffsetRect(&rc, -rc.left, -rc.top);
@@ -241,7 +246,6 @@ LRESULT WindowImplBase::OnSizeMessage(UINT, WPARAM, LPARAM, bool& bHandled) {
         // The window takes the region only on success.
         ::DeleteObject(rgn);
     }
-    return 0;
 }
 
 LRESULT WindowImplBase::OnSysCommandMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
@@ -328,6 +332,11 @@ LRESULT WindowImplBase::OnCreateMessage(UINT, WPARAM, LPARAM, bool& bHandled) {
     if (root != nullptr) {
         (void)m_pm.AttachRoot(root);
         (void)m_pm.AddNotifyListener(this);
+        // The skin's "size" resized the window before its "roundcorner" was read; without this the
+        // corners would wait for the next size change, which a fixed-size window never has.
+        if (!::IsIconic(m_hWnd)) {
+            ApplyWindowRegion();
+        }
         OnTreeReady();
         return 0;
     }

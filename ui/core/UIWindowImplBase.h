@@ -93,6 +93,8 @@ protected:
 private:
     // Kind 4: the skin archive from the resource module. False when the resource is missing or empty.
     bool UseZipResource() noexcept;
+    // The window region: the window's rectangle with the skin's rounded corners.
+    void ApplyWindowRegion() noexcept;
     // The tree the manager let go of when the window went (see OnWindowGone); deleted with the object.
     CControlUI* m_pGoneRoot = nullptr;
 };
