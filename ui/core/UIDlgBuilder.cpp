@@ -13,6 +13,7 @@
 #include "ui/controls/UIScrollBar.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIResource.h"
+#include "ui/core/UIShadow.h"
 
 namespace Tamsk {
 
@@ -104,12 +105,27 @@ void AddSkinFont(const CXmlNode& node, CWindowManagerUI& manager) noexcept {
     }
 }
 
-// The drop-shadow settings of the "Window" element. The shadow takes them through its own setters; a
-// manager without a shadow ignores them like any unknown name.
-void ApplyShadowAttribute(CWindowManagerUI& manager, LPCWSTR name, LPCWSTR value) noexcept {
-    (void)manager;
-    (void)name;
-    (void)value;
+// The drop-shadow settings of the "Window" element; the shadow refuses values outside its ranges.
+void ApplyShadowAttribute(CShadowUI& shadow, LPCWSTR name, LPCWSTR value) noexcept {
+    if (std::wcscmp(name, L"shadowsize") == 0) {
+        shadow.SetSize(ReadAttrInt(value));
+    } else if (std::wcscmp(name, L"shadowsharpness") == 0) {
+        // A negative number wraps to a value the range check refuses.
+        shadow.SetSharpness(static_cast<unsigned>(ReadAttrInt(value)));
+    } else if (std::wcscmp(name, L"shadowdarkness") == 0) {
+        shadow.SetDarkness(static_cast<unsigned>(ReadAttrInt(value)));
+    } else if (std::wcscmp(name, L"shadowposition") == 0) {
+        const SIZE offset = ReadAttrSize(value);
+        shadow.SetPosition(offset.cx, offset.cy);
+    } else if (std::wcscmp(name, L"shadowcolor") == 0) {
+        shadow.SetColor(ReadAttrColor(value, false));
+    } else if (std::wcscmp(name, L"shadowcorner") == 0) {
+        shadow.SetShadowCorner(ReadAttrRect(value));
+    } else if (std::wcscmp(name, L"shadowimage") == 0) {
+        shadow.SetImage(value);
+    } else if (std::wcscmp(name, L"showshadow") == 0) {
+        shadow.SetShowShadow(ReadAttrBool(value));
+    }
 }
 
 void ApplyWindowAttribute(CWindowManagerUI& manager, LPCWSTR name, LPCWSTR value) noexcept {
@@ -145,8 +161,8 @@ void ApplyWindowAttribute(CWindowManagerUI& manager, LPCWSTR name, LPCWSTR value
         manager.SetDefaultSelectedColor(ReadAttrColor(value, false));
     } else if (std::wcscmp(name, L"gdiplustext") == 0) {
         manager.SetGdiPlusText(ReadAttrBool(value));
-    } else {
-        ApplyShadowAttribute(manager, name, value);
+    } else if (CShadowUI* shadow = manager.WindowShadow()) {
+        ApplyShadowAttribute(*shadow, name, value);
     }
 }
 
