@@ -399,6 +399,23 @@ TEST_F(BuilderTest, FontsNumberedInDocumentOrder) {
     EXPECT_TRUE(def->bBold);
 }
 
+TEST_F(BuilderTest, ImagesLoadAtOnce) {
+    UseSkinFolder();
+    delete BuildText(L"<Window><Image name=\"tile.png\" mask=\"#FFFF00FF\" />"
+                     L"<Image name=\"103\" restype=\"PNG\" mask=\"12\" /><Image restype=\"PNG\" />"
+                     L"<Image name=\"missing.png\" /><Control /></Window>");
+    EXPECT_EQ(2, m_pm->ImageCount());
+    const TImageDataUI* file = m_pm->GetImage(L"tile.png");
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(10, file->nWidth);
+    EXPECT_EQ(0xFFFF00FFu, file->dwMask);
+    const TImageDataUI* resource = m_pm->GetImage(L"103");
+    ASSERT_NE(nullptr, resource);
+    EXPECT_EQ(10, resource->nHeight);
+    EXPECT_STREQ(L"PNG", resource->strResType.Text());
+    EXPECT_EQ(0x12u, resource->dwMask);
+}
+
 TEST_F(BuilderTest, DefaultsFirstWinsOwnAttributesOverride) {
     CControlUI* root = Keep(
         BuildText(L"<Window>"
