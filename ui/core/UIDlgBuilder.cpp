@@ -13,6 +13,7 @@
 #include "ui/controls/UIScrollBar.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIResource.h"
+#include "ui/core/UIShadow.h"
 
 namespace Tamsk {
 
@@ -104,31 +105,26 @@ void AddSkinFont(const CXmlNode& node, CWindowManagerUI& manager) noexcept {
     }
 }
 
-// The drop-shadow settings of the "Window" element. The shadow takes them through its own setters; a
-// manager without a shadow ignores them like any unknown name.
-void ApplyShadowAttribute(CWindowManagerUI& manager, LPCWSTR name, LPCWSTR value) noexcept {
-    CShadowUI* shadow = manager.WindowShadow();
-    if (shadow == nullptr) {
-        return;
-    }
-    // Out-of-range values are refused by the setters and leave the setting as it was.
+// The drop-shadow settings of the "Window" element; the shadow refuses values outside its ranges.
+void ApplyShadowAttribute(CShadowUI& shadow, LPCWSTR name, LPCWSTR value) noexcept {
     if (std::wcscmp(name, L"shadowsize") == 0) {
-        (void)shadow->SetSize(ReadAttrInt(value));
+        shadow.SetSize(ReadAttrInt(value));
     } else if (std::wcscmp(name, L"shadowsharpness") == 0) {
-        (void)shadow->SetSharpness(static_cast<unsigned>(ReadAttrInt(value)));
+        // A negative number wraps to a value the range check refuses.
+        shadow.SetSharpness(static_cast<unsigned>(ReadAttrInt(value)));
     } else if (std::wcscmp(name, L"shadowdarkness") == 0) {
-        (void)shadow->SetDarkness(static_cast<unsigned>(ReadAttrInt(value)));
+        shadow.SetDarkness(static_cast<unsigned>(ReadAttrInt(value)));
     } else if (std::wcscmp(name, L"shadowposition") == 0) {
         const SIZE offset = ReadAttrSize(value);
-        (void)shadow->SetPosition(offset.cx, offset.cy);
+        shadow.SetPosition(offset.cx, offset.cy);
     } else if (std::wcscmp(name, L"shadowcolor") == 0) {
-        (void)shadow->SetColor(ReadAttrColor(value, false));
+        shadow.SetColor(ReadAttrColor(value, false));
     } else if (std::wcscmp(name, L"shadowcorner") == 0) {
-        (void)shadow->SetShadowCorner(ReadAttrRect(value));
+        shadow.SetShadowCorner(ReadAttrRect(value));
     } else if (std::wcscmp(name, L"shadowimage") == 0) {
-        (void)shadow->SetImage(value);
+        shadow.SetImage(value);
     } else if (std::wcscmp(name, L"showshadow") == 0) {
-        shadow->SetShowShadow(ReadAttrBool(value));
+        shadow.SetShowShadow(ReadAttrBool(value));
     }
 }
 
@@ -165,8 +161,8 @@ void ApplyWindowAttribute(CWindowManagerUI& manager, LPCWSTR name, LPCWSTR value
         manager.SetDefaultSelectedColor(ReadAttrColor(value, false));
     } else if (std::wcscmp(name, L"gdiplustext") == 0) {
         manager.SetGdiPlusText(ReadAttrBool(value));
-    } else {
-        ApplyShadowAttribute(manager, name, value);
+    } else if (CShadowUI* shadow = manager.WindowShadow()) {
+        ApplyShadowAttribute(*shadow, name, value);
     }
 }
 
