@@ -98,6 +98,33 @@ TEST_F(WindowBase, MissingZipResourceLeavesAnEmptyWindowAndGoesOn) {
     EXPECT_TRUE(::IsWindow(window));
 }
 
+int g_rootsDeleted = 0;
+bool CountDeletion(void*) {
+    ++g_rootsDeleted;
+    return true;
+}
+
+TEST(WindowBaseLifetime, TheTreeOutlivesTheWindowAndGoesWithTheObjectOnce) {
+    UseFolder(Fixture(L"folder"));
+    g_rootsDeleted = 0;
+    {
+        TestWindow w;
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_NE(w.Create(), nullptr);
+            CControlUI* root = w.Manager().GetRoot();
+            ASSERT_NE(root, nullptr);
+            root->DestroyListeners().Add(CDelegateStaticUI(&CountDeletion));
+            w.Destroy();
+            EXPECT_EQ(w.Handle(), nullptr);
+            EXPECT_EQ(w.Manager().GetRoot(), nullptr) << "the manager forgot the root";
+        }
+        // The first tree went when the second window went; the second waits for the object.
+        EXPECT_EQ(g_rootsDeleted, 1);
+    }
+    EXPECT_EQ(g_rootsDeleted, 2);
+    UseFolder(L"");
+}
+
 // The message box and exit code 1 end the process, so they run in a child that the test answers.
 struct TBoxSeen {
     DWORD pid;

@@ -76,6 +76,8 @@ void WindowImplBase::OnWindowGone(HWND /*hWnd*/) {
         m_pm.ForgetControl(root);
         // Forgetting the root makes the manager let go of the tree; it must still be deleted once.
         if (m_pm.GetRoot() == nullptr) {
+            // A window created again from this object and gone again leaves its first tree here too.
+            delete m_pGoneRoot;
             m_pGoneRoot = root;
         }
     }
