@@ -40,7 +40,8 @@ public:
 
     // skin: a program resource number (MAKEINTRESOURCEW, of type resourceType, read as UTF-8), a text
     // starting with '<' (the document itself), or a skin file name. Returns the root control, or null when
-    // the load fails or nothing was built. manager and parent may be null.
+    // the load fails or nothing was built. manager and parent may be null. Without a parent only the first
+    // top-level control is built, as nothing would hold the others.
     CControlUI* Build(LPCWSTR skin, LPCWSTR resourceType = nullptr,
                       IDialogBuilderCallback* callback = nullptr, CWindowManagerUI* manager = nullptr,
                       CControlUI* parent = nullptr) noexcept;
@@ -60,10 +61,11 @@ private:
     CDialogBuilder(int includeDepth, int controlDepth, int* includeLoadsLeft) noexcept;
 
     bool Load(LPCWSTR skin, LPCWSTR resourceType) noexcept;
-    void ApplyWindowElements(CXmlNode root, CWindowManagerUI& manager) noexcept;
-    CControlUI* ParseChildren(CXmlNode node, CControlUI* parent, CWindowManagerUI* manager,
+    void ApplyWindowElements(const CXmlNode& root, CWindowManagerUI& manager) noexcept;
+    CControlUI* ParseChildren(const CXmlNode& node, CControlUI* parent, CWindowManagerUI* manager,
                               int depth) noexcept;
-    void BuildInclude(CXmlNode node, CControlUI* parent, CWindowManagerUI* manager, int depth) noexcept;
+    void BuildInclude(const CXmlNode& node, CControlUI* parent, CWindowManagerUI* manager,
+                      int depth) noexcept;
 
     CXmlMarkup m_xml;
     IDialogBuilderCallback* m_pCallback = nullptr;
