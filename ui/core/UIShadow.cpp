@@ -137,7 +137,7 @@ void ComputeShadowAlpha(const TShadowParamsUI& params, const std::vector<int>& s
                 a = (1.0 - (d - solid) / (sharpness + 1)) * darkness;
             }
             brush[static_cast<size_t>(dy + radius) * side + (dx + radius)] =
-                static_cast<BYTE>(std::max(0.0, std::min(255.0, a)));
+                static_cast<BYTE>(std::lround(std::max(0.0, std::min(255.0, a))));
         }
     }
 
