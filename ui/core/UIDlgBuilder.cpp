@@ -8,9 +8,14 @@
 #include "ui/controls/UIButton.h"
 #include "ui/controls/UIContainer.h"
 #include "ui/controls/UIControl.h"
+#include "ui/controls/UIGifAnim.h"
 #include "ui/controls/UILabel.h"
 #include "ui/controls/UILinearLayout.h"
+#include "ui/controls/UIProgress.h"
 #include "ui/controls/UIScrollBar.h"
+#include "ui/controls/UISlider.h"
+#include "ui/controls/UITabLayout.h"
+#include "ui/controls/UITileLayout.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIResource.h"
 #include "ui/core/UIShadow.h"
@@ -50,17 +55,17 @@ constexpr TTagEntry kTagTable[] = {
     {L"ListContainerElement", nullptr},
     {L"Combo", nullptr},
     {L"ComboBox", nullptr},
-    {L"Slider", nullptr},
-    {L"Progress", nullptr},
+    {L"Slider", &Make<CSliderUI>},
+    {L"Progress", &Make<CProgressUI>},
     {L"DateTime", nullptr},
     {L"TreeView", nullptr},
-    {L"TabLayout", nullptr},
-    {L"TileLayout", nullptr},
-    {L"ChildLayout", nullptr},
+    {L"TabLayout", &Make<CTabLayoutUI>},
+    {L"TileLayout", &Make<CTileLayoutUI>},
+    {L"ChildLayout", &Make<CChildLayoutUI>},
     {L"WebBrowser", nullptr},
     {L"ActiveX", nullptr},
     {L"Flash", nullptr},
-    {L"GifAnim", nullptr},
+    {L"GifAnim", &Make<CGifAnimUI>},
     {L"TreeNode", nullptr},
 };
 
