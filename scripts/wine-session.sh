@@ -12,8 +12,8 @@ nudge_wine_start() {
   local fifo
   fifo=$(mktemp -u)
   mkfifo "$fifo"
-  # Xvfb picks a free display itself and tells us which; 1280x1100 keeps the popup's lowest rows on screen.
-  Xvfb -displayfd 3 -screen 0 1280x1100x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and tells us which; 1280x1200 keeps the whole popup on screen (SM_CYFULLSCREEN reads a little more than the height).
+  Xvfb -displayfd 3 -screen 0 1280x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   NUDGE_XVFB_PID=$!
   local num
   read -r num <"$fifo"
