@@ -694,8 +694,9 @@ bool CWindowManagerUI::PreHandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam,
             break;
         }
         TShortcutSearch info = {UpperChar(static_cast<wchar_t>(wParam)), false};
-        CControlUI* control =
-            m_pRoot->WalkControls(&ShortcutProc, &info, FindEnabled | FindTopFirst | FindSelfFirst);
+        // Document order: a label's mnemonic picks the control that follows it in the skin. A top-first
+        // walk would visit the children backwards and pick the one before the label (or none).
+        CControlUI* control = m_pRoot->WalkControls(&ShortcutProc, &info, FindEnabled | FindSelfFirst);
         if (control != nullptr) {
             control->TakeFocus();
             control->Activate();
