@@ -94,23 +94,73 @@ inline void PumpFor(DWORD ms) {
     PumpUntil([] { return false; }, ms);
 }
 
-// Runs a Unix program (Wine starts ELF executables given by their Z: path) and waits for it.
-inline bool RunUnix(const std::wstring& commandLine, DWORD timeoutMs = 20000) {
-    const nudge::test::ProcessResult r = nudge::test::RunProcess(commandLine, timeoutMs);
-    return r.started && !r.timedOut && r.exitCode == 0;
+// Unix programs: Wine starts an ELF executable given by its Z: path, but the handle it returns cannot be
+// waited on and has no exit code. So each command runs under sh, which writes its exit status into a
+// marker file once it is done; the marker is what the caller waits for.
+struct TUnixRun {
+    std::wstring marker; // Windows path of the marker file
+    DWORD started = 0;
+};
+
+inline bool StartUnix(const std::string& command, TUnixRun& run) {
+    static int counter = 0;
+    const std::string marker =
+        "/tmp/tamsk-run-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++counter);
+    run.marker = nudge::test::UnixToWindowsPath(marker);
+    run.started = ::GetTickCount();
+    ::DeleteFileW(run.marker.c_str());
+    const std::string script =
+        command + "; echo $? > " + marker + ".part && mv " + marker + ".part " + marker;
+    std::wstring line = L"Z:\\bin\\sh -c \"" + std::wstring(script.begin(), script.end()) + L"\"";
+    STARTUPINFOW si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        return false;
+    }
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return true;
+}
+
+// 1 when the command has finished with status 0, 0 when it failed, -1 while it runs.
+inline int UnixRunState(const TUnixRun& run) {
+    const std::string status = nudge::test::ReadFileBytes(run.marker);
+    if (status.empty()) {
+        return -1;
+    }
+    return status[0] == '0' && (status.size() == 1 || status[1] == '\n') ? 1 : 0;
+}
+
+inline void FinishUnix(const TUnixRun& run) {
+    ::DeleteFileW(run.marker.c_str());
+}
+
+// Runs a shell command line and waits for it (without dispatching messages).
+inline bool RunUnix(const std::string& command, DWORD timeoutMs = 20000) {
+    TUnixRun run;
+    if (!StartUnix(command, run)) {
+        return false;
+    }
+    int state = -1;
+    while ((state = UnixRunState(run)) < 0 && ::GetTickCount() - run.started < timeoutMs) {
+        ::Sleep(20);
+    }
+    FinishUnix(run);
+    return state == 1;
 }
 
 // xdotool on the display the tests run on; the arguments as xdotool takes them.
-inline bool Xdotool(const std::wstring& args) {
-    return RunUnix(L"Z:\\usr\\bin\\xdotool " + args);
+inline bool Xdotool(const std::string& args) {
+    return RunUnix("/usr/bin/xdotool " + args);
 }
 
 namespace detail {
 struct TLoopWatch {
-    HANDLE process = nullptr;
-    DWORD started = 0;
+    TUnixRun run;
     DWORD doneAt = 0;
     DWORD settle = 0;
+    int state = -1;
 };
 inline TLoopWatch& Watch() {
     static TLoopWatch watch;
@@ -120,7 +170,8 @@ inline void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD) {
     TLoopWatch& w = Watch();
     const DWORD now = ::GetTickCount();
     if (w.doneAt == 0) {
-        if (::WaitForSingleObject(w.process, 0) == WAIT_OBJECT_0 || now - w.started > 20000) {
+        w.state = UnixRunState(w.run);
+        if (w.state >= 0 || now - w.run.started > 20000) {
             w.doneAt = now | 1;
         }
         return;
@@ -133,28 +184,19 @@ inline void CALLBACK WatchTick(HWND, UINT, UINT_PTR, DWORD) {
 
 // Starts xdotool and runs the framework's message loop until xdotool has finished and settleMs more have
 // passed, so the input it makes is pre-translated and dispatched by the real loop.
-inline bool XdotoolInLoop(const std::wstring& args, DWORD settleMs = 300) {
-    std::wstring command = L"Z:\\usr\\bin\\xdotool " + args;
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+inline bool XdotoolInLoop(const std::string& args, DWORD settleMs = 300) {
+    detail::TLoopWatch& w = detail::Watch();
+    w.doneAt = 0;
+    w.state = -1;
+    w.settle = settleMs;
+    if (!StartUnix("/usr/bin/xdotool " + args, w.run)) {
         return false;
     }
-    ::CloseHandle(pi.hThread);
-    detail::TLoopWatch& w = detail::Watch();
-    w.process = pi.hProcess;
-    w.started = ::GetTickCount();
-    w.doneAt = 0;
-    w.settle = settleMs;
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 20, &detail::WatchTick);
     Tamsk::CWindowWnd::RunMessageLoop();
     ::KillTimer(nullptr, timer);
-    DWORD code = 1;
-    ::GetExitCodeProcess(pi.hProcess, &code);
-    ::CloseHandle(pi.hProcess);
-    w.process = nullptr;
-    return code == 0;
+    FinishUnix(w.run);
+    return w.state == 1;
 }
 
 // The pixels of a bitmap as 32-bit top-down rows (width x height), through GetDIBits.
