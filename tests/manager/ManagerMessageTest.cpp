@@ -247,6 +247,41 @@ TEST_F(ManagerMessages, MouseRoutingHoverAndCapture) {
     frame.manager.ReleaseMouse();
 }
 
+// A pressed control that goes away before the button is released (a button that removes itself, say)
+// must not leave the window holding the mouse: every later mouse message of the screen would come here.
+TEST_F(ManagerMessages, ReleaseFreesTheMouseWhenThePressedControlIsGone) {
+    struct CSelfRemover : CRecordingControlUI {
+        using CRecordingControlUI::CRecordingControlUI;
+        void HandleEvent(TControlEventUI& event) override {
+            CRecordingControlUI::HandleEvent(event);
+            if (event.Type == EventButtonDown) {
+                static_cast<CContainerUI*>(GetParent())->RemoveChild(this);
+            }
+        }
+    };
+    auto* gone = new CSelfRemover(&log);
+    gone->SetName(L"gone");
+    gone->ApplyAttributeString(L"float=\"true\" pos=\"10,10,110,110\"");
+    ASSERT_TRUE(root->AddChild(gone));
+    struct TDeath {
+        bool dead = false;
+        bool Call(void*) {
+            dead = true;
+            return true;
+        }
+    } death;
+    gone->DestroyListeners().Add(CDelegateUI<TDeath>(&death, &TDeath::Call));
+    Attach();
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(20, 20));
+    EXPECT_TRUE(frame.manager.IsMouseCaptured());
+    // The clean-up runs while the button is still down.
+    ASSERT_TRUE(PumpUntil([&] { return death.dead; }, 2000));
+    EXPECT_EQ(frame.manager.GetClickControl(), nullptr);
+    Send(WM_LBUTTONUP, 0, At(20, 20));
+    EXPECT_FALSE(frame.manager.IsMouseCaptured());
+    EXPECT_NE(::GetCapture(), frame.Handle());
+}
+
 TEST_F(ManagerMessages, ControlsOfAnotherManagerGetNoMouse) {
     CRecordingControlUI* mine = Add(L"mine", L"10,10,110,110");
     (void)mine;

@@ -1014,6 +1014,11 @@ bool CWindowManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lPar
         const POINT pt = PointFromLParam(lParam);
         m_ptLastMouse = pt;
         if (m_pClick == nullptr) {
+            // The pressed control was destroyed meanwhile: the press still ends here, or the window would
+            // keep every mouse message of the screen.
+            if (m_bMouseCapture) {
+                ReleaseMouse();
+            }
             break;
         }
         CControlUI* click = m_pClick;
