@@ -540,3 +540,109 @@ TEST(ScrollBar, PaintsPartsAndOutlines) {
     ::DeleteObject(dib);
     ::DeleteDC(dc);
 }
+
+TEST_F(Layout, SeparatorDrag) {
+    auto* outer = new CVerticalLayoutUI;
+    auto* top = new CControlUI;
+    auto* split = new CVerticalLayoutUI;
+    split->ApplyAttributeString(L"sepheight=\"-4\" height=\"100\" minheight=\"50\" maxheight=\"150\"");
+    ASSERT_TRUE(outer->AddChild(top));
+    ASSERT_TRUE(outer->AddChild(split));
+    manager.InitControlTree(outer);
+    outer->SetBounds(RECT{0, 0, 200, 300});
+    ASSERT_EQ(RectText(split->GetBounds()), "(0,200,200,300)");
+    EXPECT_EQ(RectText(split->SeparatorRect()), "(0,200,200,204)");
+    EXPECT_EQ(split->ControlFlags(), FlagSetCursor);
+    EXPECT_EQ(outer->ControlFlags(), 0u);
+
+    // The sizing cursor over the band only.
+    TControlEventUI cursor;
+    cursor.Type = EventSetCursor;
+    cursor.ptMouse = POINT{10, 201};
+    split->DispatchEvent(cursor);
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_SIZENS));
+    cursor.ptMouse = POINT{10, 250};
+    split->DispatchEvent(cursor);
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_ARROW));
+
+    // A press in the band starts the drag and asks to be painted after the children.
+    TControlEventUI press;
+    press.Type = EventButtonDown;
+    press.ptMouse = POINT{10, 202};
+    split->DispatchEvent(press);
+    EXPECT_TRUE(manager.RemoveAfterPaint(split));
+    ASSERT_TRUE(manager.AddAfterPaint(split));
+    struct {
+        int y;
+        const char* band;
+        int fixed;
+    } moves[] = {
+        {192, "(0,190,200,194)", 110}, // up by 10: the band's edge follows
+        {100, "(0,150,200,154)", 150}, // past the maximum: stops at it
+        {90, "(0,150,200,154)", 150},  // further past a limit already reached: ignored
+        {240, "(0,250,200,254)", 50},  // down past the minimum: stops at it
+    };
+    for (const auto& m : moves) {
+        TControlEventUI move;
+        move.Type = EventMouseMove;
+        move.ptMouse = POINT{10, m.y};
+        split->DispatchEvent(move);
+        EXPECT_EQ(RectText(split->SeparatorRect()), m.band) << "to y " << m.y;
+        EXPECT_EQ(split->GetFixedHeight(), m.fixed) << "to y " << m.y;
+        // Until the release the layout keeps its place.
+        EXPECT_EQ(RectText(split->GetBounds()), "(0,200,200,300)");
+    }
+    // The band is shaded while dragging.
+    {
+        BITMAPINFO bmi{};
+        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        bmi.bmiHeader.biWidth = 200;
+        bmi.bmiHeader.biHeight = -300;
+        bmi.bmiHeader.biPlanes = 1;
+        bmi.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        HDC dc = ::CreateCompatibleDC(nullptr);
+        HBITMAP dib = ::CreateDIBSection(dc, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        HGDIOBJ old = ::SelectObject(dc, dib);
+        auto* px = static_cast<std::uint32_t*>(bits);
+        for (int i = 0; i < 200 * 300; ++i) {
+            px[i] = 0xFFFFFFFF;
+        }
+        split->PaintAfterChildren(dc, RECT{0, 0, 200, 300});
+        ::GdiFlush();
+        EXPECT_LT(px[251 * 200 + 10] & 0xFF, 0x80u) << "band darkened";
+        EXPECT_EQ(px[260 * 200 + 10], 0xFFFFFFFFu) << "outside the band untouched";
+        ::SelectObject(dc, old);
+        ::DeleteObject(dib);
+        ::DeleteDC(dc);
+    }
+    TControlEventUI release;
+    release.Type = EventButtonUp;
+    split->DispatchEvent(release);
+    EXPECT_FALSE(manager.RemoveAfterPaint(split)) << "no longer painted after the children";
+    EXPECT_EQ(RectText(split->GetBounds()), "(0,250,200,300)");
+    // The parent lays out again with the new size.
+    EXPECT_TRUE(outer->LayoutPending());
+    outer->SetBounds(RECT{0, 0, 200, 300});
+    EXPECT_EQ(RectText(top->GetBounds()), "(0,0,200,250)");
+    EXPECT_EQ(RectText(split->GetBounds()), "(0,250,200,300)");
+
+    // Immediate mode: every move places the layout at once.
+    split->ApplyAttribute(L"sepimm", L"true");
+    press.ptMouse = POINT{10, 251};
+    split->DispatchEvent(press);
+    EXPECT_FALSE(manager.RemoveAfterPaint(split));
+    TControlEventUI move;
+    move.Type = EventMouseMove;
+    move.ptMouse = POINT{10, 231};
+    split->DispatchEvent(move);
+    EXPECT_EQ(RectText(split->GetBounds()), "(0,230,200,300)");
+    split->DispatchEvent(release);
+    // Presses outside the band are the container's business.
+    press.ptMouse = POINT{10, 280};
+    split->DispatchEvent(press);
+    move.ptMouse = POINT{10, 200};
+    split->DispatchEvent(move);
+    EXPECT_EQ(RectText(split->GetBounds()), "(0,230,200,300)");
+    delete outer;
+}
