@@ -4,6 +4,8 @@
 #include "tests/manager/ManagerTestSupport.h"
 
 #include "ui/controls/UILabel.h"
+#include "ui/controls/UILinearLayout.h"
+#include "ui/controls/UIScrollBar.h"
 
 #include <commctrl.h>
 
@@ -759,4 +761,39 @@ TEST_F(ManagerMessages, WindowSettings) {
     frame.manager.SetGdiPlusText(true);
     EXPECT_TRUE(frame.manager.IsPerPixelAlpha());
     EXPECT_TRUE(frame.manager.UsesGdiPlusText());
+}
+
+TEST_F(ManagerMessages, ScrollingThroughTheWindow) {
+    auto* list = new CVerticalLayoutUI;
+    list->ApplyAttributeString(L"float=\"true\" pos=\"0,0,200,100\" vscrollbar=\"true\" scrollstepsize=\"10\"");
+    ASSERT_TRUE(root->AddChild(list));
+    CRecordingControlUI* rows[4] = {};
+    for (auto*& row : rows) {
+        row = new CRecordingControlUI(&log);
+        row->SetName(L"row");
+        row->ApplyAttribute(L"height", L"50");
+        ASSERT_TRUE(list->AddChild(row));
+    }
+    Attach();
+    ASSERT_EQ(list->GetScrollRange().cy, 100);
+
+    // The wheel over a row reaches the list through the row's parent chain.
+    POINT screen = {20, 20};
+    ::ClientToScreen(frame.Handle(), &screen);
+    Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(screen.x, screen.y));
+    EXPECT_EQ(list->GetScrollOffset().cy, 10);
+    EXPECT_EQ(RectText(rows[0]->GetBounds()), "(0,-10,184,40)");
+
+    // Holding the bar's lower button repeats the step on the bar's timer until the release.
+    CScrollBarUI* bar = list->GetVerticalScrollBar();
+    ASSERT_EQ(RectText(bar->GetBounds()), "(184,0,200,100)");
+    EXPECT_EQ(frame.manager.FindControlAt(POINT{190, 95}), bar);
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, At(190, 95));
+    EXPECT_EQ(frame.manager.GetClickControl(), bar);
+    EXPECT_EQ(list->GetScrollOffset().cy, 20);
+    EXPECT_TRUE(PumpUntil([&] { return list->GetScrollOffset().cy >= 40; }, 3000));
+    Send(WM_LBUTTONUP, 0, At(190, 95));
+    const int stopped = list->GetScrollOffset().cy;
+    PumpFor(400);
+    EXPECT_EQ(list->GetScrollOffset().cy, stopped) << "the repeat ends with the release";
 }
