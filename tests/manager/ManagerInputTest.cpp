@@ -103,6 +103,7 @@ TEST_F(ManagerInput, HoverLeaveAndTheTooltip) {
     ti.lpszText = text;
     ASSERT_TRUE(::SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti)));
     EXPECT_EQ(std::wstring(text), L"tip of a");
+    EXPECT_TRUE(::IsWindowVisible(tip)) << "the tip is on the screen";
 
     // Across to b: a is left before b is entered.
     log.clear();
@@ -117,6 +118,7 @@ TEST_F(ManagerInput, HoverLeaveAndTheTooltip) {
     ASSERT_TRUE(XdotoolInLoop("mousemove 20 20", 600));
     EXPECT_TRUE(Has(log, "b:10")) << Joined(log);
     EXPECT_EQ(frame.manager.GetHoverControl(), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(tip)) << "the tip goes with the mouse";
 }
 
 TEST_F(ManagerInput, ClicksAndCaptureOutsideTheWindow) {

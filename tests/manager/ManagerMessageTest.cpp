@@ -765,7 +765,8 @@ TEST_F(ManagerMessages, WindowSettings) {
 
 TEST_F(ManagerMessages, ScrollingThroughTheWindow) {
     auto* list = new CVerticalLayoutUI;
-    list->ApplyAttributeString(L"float=\"true\" pos=\"0,0,200,100\" vscrollbar=\"true\" scrollstepsize=\"10\"");
+    list->ApplyAttributeString(
+        L"float=\"true\" pos=\"0,0,200,100\" vscrollbar=\"true\" scrollstepsize=\"10\"");
     ASSERT_TRUE(root->AddChild(list));
     CRecordingControlUI* rows[4] = {};
     for (auto*& row : rows) {
