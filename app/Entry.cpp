@@ -9,7 +9,7 @@
 
 #include "app/MainFrame.h"
 #include "app/PopConfigure.h"
-#include "app/UniqueHandle.h"
+#include "services/HandleOwners.h"
 #include "ui/core/UIResource.h"
 
 namespace {
@@ -58,7 +58,7 @@ bool HasStartSwitchIn(const wchar_t* commandLine) noexcept {
         return false;
     int count = 0;
     LPWSTR* args = ::CommandLineToArgvW(commandLine, &count);
-    UniqueLocal owner(args); // freed in every case, also when the split failed
+    nudge::UniqueLocal owner(args); // freed in every case, also when the split failed
     if (!args)
         return false;
     for (int i = 0; i < count; ++i) {

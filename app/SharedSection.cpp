@@ -43,7 +43,7 @@ bool SharedSection::OpenOrCreateSection(const char* name, bool openExisting, std
     const DWORD error = ::GetLastError();
     if (!section)
         return false;
-    UniqueHandle owner(section);
+    nudge::UniqueHandle owner(section);
     m_nCreatedSize = rounded;
     if (error == ERROR_ALREADY_EXISTS) {
         m_nCreatedSize = 0;

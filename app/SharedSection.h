@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/UniqueHandle.h"
+#include "services/HandleOwners.h"
 
 class SharedSection {
 public:
@@ -30,9 +30,9 @@ public:
 
 private:
     std::wstring m_strName;
-    UniqueHandle m_hSection;
-    UniqueView m_view;
+    nudge::UniqueHandle m_hSection;
+    nudge::UniqueView m_view;
     bool m_bReadOnly = false;
     std::uint32_t m_nCreatedSize = 0;
-    UniqueHandle m_hLock;
+    nudge::UniqueHandle m_hLock;
 };

@@ -5,7 +5,8 @@
 #   nudge_wine_stop
 
 nudge_wine_start() {
-  local build=$1
+  local build
+  build=$(cd "$1" && pwd) || return 1
   export WINEPREFIX="$build/wineprefix"
   export WINEDEBUG=-all
   export WINEARCH=win64

@@ -49,6 +49,12 @@ struct RegCloseKeyRelease {
 struct GlobalFreeRelease {
     void operator()(HGLOBAL h) const noexcept { ::GlobalFree(h); }
 };
+struct UnmapViewRelease {
+    void operator()(void* p) const noexcept { ::UnmapViewOfFile(p); }
+};
+struct LocalFreeRelease {
+    void operator()(void* p) const noexcept { ::LocalFree(p); }
+};
 
 // Null is the failure value of CreateThread, OpenProcess and CreateEvent.
 using UniqueHandle = UniqueResource<HANDLE, CloseHandleRelease>;
@@ -64,5 +70,7 @@ private:
 };
 using UniqueRegKey = UniqueResource<HKEY, RegCloseKeyRelease>;
 using UniqueGlobal = UniqueResource<HGLOBAL, GlobalFreeRelease>;
+using UniqueView = UniqueResource<void*, UnmapViewRelease>;
+using UniqueLocal = UniqueResource<void*, LocalFreeRelease>;
 
 } // namespace nudge

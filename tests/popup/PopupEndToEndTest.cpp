@@ -594,11 +594,11 @@ TEST_F(PopupEndToEnd, EachVariantShowsItsPopupAndActsOnItsButtons) {
             EXPECT_NE(QueryValue(query, "userid"), "<absent>");
             events.insert(QueryValue(query, "eventid"));
         }
-        // One shown report was once seen to arrive twice at the loopback server (a single run in many,
-        // cause not found); the press must be reported exactly once, and nothing else.
-        EXPECT_GE(events.count("1002"), 1u) << seen;
+        // The port is the machine's, not the prefix's: another Wine prefix running the program at the
+        // same time reaches this server too, so these counts hold only with nothing else running.
+        EXPECT_EQ(events.count("1002"), 1u) << seen;
         EXPECT_EQ(events.count(pressEvent), 1u) << seen;
-        EXPECT_EQ(events.count("1002") + events.count(pressEvent), events.size()) << seen;
+        EXPECT_EQ(events.size(), 2u) << seen;
     }
 }
 

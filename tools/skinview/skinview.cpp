@@ -20,6 +20,7 @@
 #include "ui/core/UIManager.h"
 #include "ui/core/UIResource.h"
 #include "ui/core/UIWindow.h"
+#include "ui/render/UIRender.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STBI_WRITE_NO_STDIO
@@ -216,13 +217,7 @@ bool CaptureImage(CWindowManagerUI& manager, int width, int height, std::vector<
         if (bitmap == nullptr || hdc == nullptr) {
             return false;
         }
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = width;
-        bmi.bmiHeader.biHeight = -height;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
+        BITMAPINFO bmi = Tamsk::CRendererUI::TopDownDibInfo(width, height);
         if (::GetDIBits(hdc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &bmi, DIB_RGB_COLORS) ==
             0) {
             return false;

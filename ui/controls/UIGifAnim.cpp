@@ -47,7 +47,7 @@ CUniqueHandleUI<IStream*, TStreamRelease> StreamOverCopy(const BYTE* data, DWORD
         return {};
     }
     // The stream frees the block when it is released.
-    (void)block.Release();
+    (void)block.Detach();
     return CUniqueHandleUI<IStream*, TStreamRelease>(stream);
 }
 

@@ -1197,16 +1197,8 @@ void CWindowManagerUI::PaintPerPixelAlpha(const RECT& rcUpdate) noexcept {
     if (!m_hbmpOffscreen || m_pOffscreenBits == nullptr) {
         DiscardOffscreen();
         m_hDcOffscreen.Reset(::CreateCompatibleDC(m_hDcPaint));
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = width;
-        bmi.bmiHeader.biHeight = -height;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
-        bmi.bmiHeader.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4u;
         void* bits = nullptr;
-        m_hbmpOffscreen.Reset(::CreateDIBSection(m_hDcPaint, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        m_hbmpOffscreen.Reset(CRendererUI::CreateTopDownDib(m_hDcPaint, width, height, &bits));
         m_pOffscreenBits = static_cast<DWORD*>(bits);
         if (!m_hDcOffscreen || !m_hbmpOffscreen || m_pOffscreenBits == nullptr) {
             DiscardOffscreen();

@@ -367,16 +367,9 @@ bool CShadowUI::RenderPixels(std::vector<std::uint32_t>& pixels, RECT& rcShadow)
         if (image == nullptr || image->hBitmap == nullptr) {
             return true; // nothing to draw: a transparent shadow
         }
-        BITMAPINFO bmi = {};
-        bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bmi.bmiHeader.biWidth = width;
-        bmi.bmiHeader.biHeight = -height;
-        bmi.bmiHeader.biPlanes = 1;
-        bmi.bmiHeader.biBitCount = 32;
-        bmi.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
         CUniqueDcUI dc(::CreateCompatibleDC(nullptr));
-        CUniqueBitmapUI bitmap(::CreateDIBSection(dc.Get(), &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        CUniqueBitmapUI bitmap(CRendererUI::CreateTopDownDib(dc.Get(), width, height, &bits));
         if (!dc || !bitmap || bits == nullptr) {
             return true;
         }
@@ -443,17 +436,9 @@ void CShadowUI::Update(HWND parent) noexcept {
     }
     const int width = rcShadow.right - rcShadow.left;
     const int height = rcShadow.bottom - rcShadow.top;
-    BITMAPINFO bmi = {};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = width;
-    bmi.bmiHeader.biHeight = -height;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    bmi.bmiHeader.biCompression = BI_RGB;
-    bmi.bmiHeader.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4u;
     void* bits = nullptr;
     CUniqueDcUI dc(::CreateCompatibleDC(nullptr));
-    CUniqueBitmapUI bitmap(::CreateDIBSection(dc.Get(), &bmi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    CUniqueBitmapUI bitmap(CRendererUI::CreateTopDownDib(dc.Get(), width, height, &bits));
     if (!dc || !bitmap || bits == nullptr) {
         return;
     }

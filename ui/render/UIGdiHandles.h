@@ -4,38 +4,17 @@
 
 #include <windows.h>
 
-#include <utility>
+#include "ui/core/UIBase.h"
 
 namespace Tamsk {
 
-template <typename T, typename Close> class CUniqueHandleUI {
-public:
-    CUniqueHandleUI() noexcept = default;
-    explicit CUniqueHandleUI(T h) noexcept : m_h(h) {}
-    ~CUniqueHandleUI() { Reset(); }
-    CUniqueHandleUI(const CUniqueHandleUI&) = delete;
-    CUniqueHandleUI& operator=(const CUniqueHandleUI&) = delete;
-    CUniqueHandleUI(CUniqueHandleUI&& other) noexcept : m_h(other.Release()) {}
-    CUniqueHandleUI& operator=(CUniqueHandleUI&& other) noexcept {
-        if (this != &other) {
-            Reset(other.Release());
-        }
-        return *this;
-    }
-
-    T Get() const noexcept { return m_h; }
-    explicit operator bool() const noexcept { return m_h != nullptr; }
-    [[nodiscard]] T Release() noexcept { return std::exchange(m_h, nullptr); }
-    void Reset(T h = nullptr) noexcept {
-        T old = std::exchange(m_h, h);
-        if (old != nullptr) {
-            Close{}(old);
-        }
-    }
-
-private:
-    T m_h = nullptr;
+// Handles whose "none" value is null, released by a fixed function object.
+template <typename T, typename Close> struct TNullHandleTraitsUI {
+    using Type = T;
+    static Type Invalid() noexcept { return nullptr; }
+    static void Release(Type h) noexcept { Close{}(h); }
 };
+template <typename T, typename Close> using CUniqueHandleUI = CHandleOwnerUI<TNullHandleTraitsUI<T, Close>>;
 
 struct TDeleteGdiObjectUI {
     void operator()(HGDIOBJ h) const noexcept { ::DeleteObject(h); }

@@ -71,11 +71,18 @@ COLORREF ToColorRef(DWORD argb) {
     return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
 }
 
-// A top-down 32-bit DIB section; bits receives its pixels.
-HBITMAP CreateTopDownDib(HDC hdc, int width, int height, void** bits) noexcept {
-    if (width <= 0 || height <= 0) {
-        return nullptr;
+struct TStbPixels {
+    stbi_uc* p = nullptr;
+    ~TStbPixels() {
+        if (p != nullptr) {
+            stbi_image_free(p);
+        }
     }
+};
+
+} // namespace
+
+BITMAPINFO CRendererUI::TopDownDibInfo(int width, int height) noexcept {
     BITMAPINFO bmi{};
     bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bmi.bmiHeader.biWidth = width;
@@ -83,7 +90,14 @@ HBITMAP CreateTopDownDib(HDC hdc, int width, int height, void** bits) noexcept {
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
     bmi.bmiHeader.biCompression = BI_RGB;
-    bmi.bmiHeader.biSizeImage = 0;
+    return bmi;
+}
+
+HBITMAP CRendererUI::CreateTopDownDib(HDC hdc, int width, int height, void** bits) noexcept {
+    if (width <= 0 || height <= 0 || bits == nullptr) {
+        return nullptr;
+    }
+    const BITMAPINFO bmi = TopDownDibInfo(width, height);
     void* p = nullptr;
     HBITMAP bmp = ::CreateDIBSection(hdc, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
     if (bmp == nullptr || p == nullptr) {
@@ -95,17 +109,6 @@ HBITMAP CreateTopDownDib(HDC hdc, int width, int height, void** bits) noexcept {
     *bits = p;
     return bmp;
 }
-
-struct TStbPixels {
-    stbi_uc* p = nullptr;
-    ~TStbPixels() {
-        if (p != nullptr) {
-            stbi_image_free(p);
-        }
-    }
-};
-
-} // namespace
 
 // The blend used when msimg32 has no AlphaBlend: the destination area and the stretched source go into
 // two 32-bit bitmaps of the target size and are combined pixel by pixel. False when a bitmap could not
@@ -123,8 +126,8 @@ bool OwnAlphaBlend(HDC dst, const RECT& target, HDC src, const RECT& source, BYT
     }
     void* dstBits = nullptr;
     void* srcBits = nullptr;
-    CUniqueBitmapUI dstBmp(CreateTopDownDib(dst, w, h, &dstBits));
-    CUniqueBitmapUI srcBmp(CreateTopDownDib(dst, w, h, &srcBits));
+    CUniqueBitmapUI dstBmp(CRendererUI::CreateTopDownDib(dst, w, h, &dstBits));
+    CUniqueBitmapUI srcBmp(CRendererUI::CreateTopDownDib(dst, w, h, &srcBits));
     if (!dstBmp || !srcBmp) {
         return false;
     }
@@ -198,7 +201,7 @@ HBITMAP CRendererUI::CreatePremultipliedBitmap(const void* data, std::size_t siz
         return nullptr;
     }
     void* bits = nullptr;
-    HBITMAP bmp = CreateTopDownDib(nullptr, w, h, &bits);
+    HBITMAP bmp = CRendererUI::CreateTopDownDib(nullptr, w, h, &bits);
     if (bmp == nullptr) {
         return nullptr;
     }
@@ -221,7 +224,7 @@ TImageDataUI* CRendererUI::DecodeSkinImage(const void* data, std::size_t size, D
     if (image == nullptr) {
         return nullptr;
     }
-    image->hBitmap = bmp.Release();
+    image->hBitmap = bmp.Detach();
     image->nWidth = width;
     image->nHeight = height;
     image->bAlphaChannel = hasAlpha;
@@ -334,7 +337,7 @@ void CRendererUI::FillGradient(HDC hdc, const RECT& rc, DWORD first, DWORD secon
     const int h = Height(rc);
     CUniqueDcUI memDc(::CreateCompatibleDC(hdc));
     void* bits = nullptr;
-    CUniqueBitmapUI bmp(CreateTopDownDib(hdc, w, h, &bits));
+    CUniqueBitmapUI bmp(CRendererUI::CreateTopDownDib(hdc, w, h, &bits));
     if (!memDc || !bmp) {
         return;
     }

@@ -118,6 +118,11 @@ public:
     [[nodiscard]] static HBITMAP CreatePremultipliedBitmap(const void* data, std::size_t size, DWORD mask,
                                                            int& width, int& height, bool& hasAlpha) noexcept;
 
+    // The header of a top-down 32-bit image of the given size, for DIB sections and GetDIBits.
+    [[nodiscard]] static BITMAPINFO TopDownDibInfo(int width, int height) noexcept;
+    // A top-down 32-bit DIB section; bits receives its pixels. Null on failure.
+    [[nodiscard]] static HBITMAP CreateTopDownDib(HDC hdc, int width, int height, void** bits) noexcept;
+
     // False only without a device context or a manager; images that cannot be drawn are skipped.
     static bool DrawImageDescriptor(HDC hdc, CWindowManagerUI* manager, const RECT& item, const RECT& paint,
                                     const wchar_t* descriptor, const wchar_t* modifier = nullptr) noexcept;
