@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Tamsk {
 
@@ -328,12 +330,57 @@ void CRendererUI::ClearBitmapRect(void* bits, int rowWidth, const RECT& rc) noex
     ForEachPixel(bits, rowWidth, rc, [](std::uint32_t& px) { px = 0; });
 }
 
+namespace {
+
+// Without a branch per pixel: this pass runs over the whole window at every frame. "Alpha 0 and some
+// colour" is one unsigned test: 1 <= px <= 0x00FFFFFF.
+inline std::uint32_t OpaqueIfGdiDrawn(std::uint32_t px) noexcept {
+    const std::uint32_t drawn = static_cast<std::uint32_t>(px - 1u < 0x00FFFFFFu);
+    return px | ((0u - drawn) & 0xFF000000u);
+}
+
+void RestoreOpaqueAlphaRow(std::uint32_t* row, LONG count) noexcept {
+    LONG xx = 0;
+#if defined(__GNUC__)
+    // Four pixels at a time; the compiler uses SSE2 where the target has it. SSE2 compares only signed
+    // lanes, so the unsigned test is moved by 0x80000000: px - 1 + 0x80000000 < 0x80FFFFFF, signed.
+    using Quad = std::uint32_t __attribute__((vector_size(16)));
+    using SignedQuad = std::int32_t __attribute__((vector_size(16)));
+    const Quad alphaMask = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+    const Quad bias = {0x7FFFFFFFu, 0x7FFFFFFFu, 0x7FFFFFFFu, 0x7FFFFFFFu};
+    const SignedQuad limit = {INT32_MIN + 0x00FFFFFF, INT32_MIN + 0x00FFFFFF, INT32_MIN + 0x00FFFFFF,
+                              INT32_MIN + 0x00FFFFFF};
+    for (; xx + 4 <= count; xx += 4) {
+        Quad q;
+        std::memcpy(&q, row + xx, sizeof q);
+        // A vector comparison gives all-ones lanes where it holds.
+        const Quad drawn = (Quad)((SignedQuad)(q + bias) < limit);
+        q |= drawn & alphaMask;
+        std::memcpy(row + xx, &q, sizeof q);
+    }
+#endif
+    for (; xx < count; ++xx) {
+        row[xx] = OpaqueIfGdiDrawn(row[xx]);
+    }
+}
+
+} // namespace
+
 void CRendererUI::RestoreOpaqueAlpha(void* bits, int rowWidth, const RECT& rc) noexcept {
-    ForEachPixel(bits, rowWidth, rc, [](std::uint32_t& px) {
-        if ((px & 0xFF000000u) == 0 && (px & 0x00FFFFFFu) != 0) {
-            px |= 0xFF000000u;
-        }
-    });
+    if (bits == nullptr || rowWidth <= 0) {
+        return;
+    }
+    const LONG left = std::max<LONG>(rc.left, 0);
+    const LONG right = std::min<LONG>(rc.right, rowWidth);
+    const LONG top = std::max<LONG>(rc.top, 0);
+    if (right <= left) {
+        return;
+    }
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    for (LONG yy = top; yy < rc.bottom; ++yy) {
+        RestoreOpaqueAlphaRow(
+            pixels + static_cast<std::size_t>(yy) * static_cast<std::size_t>(rowWidth) + left, right - left);
+    }
 }
 
 } // namespace Tamsk
