@@ -2,16 +2,41 @@
 
 #include <shellapi.h>
 
-#include <cwchar>
+#include <objbase.h>
 
+#include <cwchar>
+#include <new>
+
+#include "app/MainFrame.h"
 #include "app/PopConfigure.h"
 #include "app/UniqueHandle.h"
+#include "ui/core/UIResource.h"
 
 namespace {
 
+// Popup, visible, caption, system menu, clip children, clip siblings; the skinned window base takes the
+// caption off again while the window is created.
+constexpr DWORD kPopupStyle = 0x96C80000;
+// A tool window: no taskbar button.
+constexpr DWORD kPopupExStyle = WS_EX_TOOLWINDOW;
+
 // The popup for a decided variant: COM, the framework's instance, the window and its message loop.
-// The popup window joins the program here; until then a due popup ends the run like no popup.
-int ShowPopup(HINSTANCE /*instance*/, PopupVariant /*variant*/) noexcept {
+int ShowPopup(HINSTANCE instance, PopupVariant variant) noexcept {
+    // S_FALSE (already initialised) counts as success.
+    if (FAILED(::CoInitialize(nullptr)))
+        return 0;
+    Tamsk::SetAppInstance(instance);
+    // Never deleted: the window lives until the process ends with it.
+    CMainFrame* frame = new (std::nothrow) CMainFrame(variant);
+    if (frame) {
+        // Without a window nothing would ever post the quit message: the loop is not entered then.
+        if (frame->CreateNative(nullptr, nullptr, kPopupStyle, kPopupExStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr)) {
+            frame->Show(true, true);
+            Tamsk::CWindowWnd::RunMessageLoop();
+        }
+    }
+    ::CoUninitialize();
     return 0;
 }
 

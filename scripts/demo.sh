@@ -1,53 +1,133 @@
 #!/usr/bin/env bash
 # Runs the main job against a simulated host: tools/hostsim plays Zorvex (a visible main window and its
-# user-info section), the diagnostic log is switched on, and Nudgebox.exe /start runs once.
-# Usage: scripts/demo.sh [benefit|renewal|upgrade]   (the host state to simulate; default benefit)
+# user-info section) in the state that yields the chosen popup, a loopback stand-in plays the maker's
+# click-log and pay-page endpoints, a recording stand-in browser is the system's http handler, and
+# Nudgebox.exe /start (the test build, with loopback endpoints) runs once with the diagnostic log on.
+#
+# With a display (DISPLAY set) the popup appears there and waits for your click. Without one it runs
+# on a private Xvfb screen: the popup is captured into docs/popup-<variant>.png, its buy button is
+# pressed, and the program ends by itself. Either way the account of the run is printed: the log, the
+# host's messages, the browser's command line, the pop-history stamps and the reports received.
+#
+# Usage: scripts/demo.sh [benefit|renewal|upgrade]   (default benefit)
+#        NUDGE_DEMO_HEADLESS=1 scripts/demo.sh ...   (Xvfb and the screenshot even with a display)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 variant=${1:-benefit}
+# The host's record, the pop history that makes the variant due, and the buy button's centre in the
+# popup (the skin's button offset plus half its 120x40 size).
 case "$variant" in
-  benefit) host_state=(--logged-in 0) ;;
-  renewal) host_state=(--logged-in 1 --active 0 --expiry now-3d --sign "demo-sign") ;;
-  upgrade) host_state=(--logged-in 1 --active 0 --expiry now-30d --sign "demo-sign") ;;
+  benefit) host_state=(--logged-in 0); history=""; buy_centre=(140 200) ;;
+  renewal) host_state=(--logged-in 1 --active 0 --expiry now-3d --sign "续费签名-demo"); history=""
+           buy_centre=(170 200) ;;
+  upgrade) host_state=(--logged-in 1 --active 0 --expiry now-30d --sign "upgrade-demo-sign")
+           history="IsFristPopNudgebox=0"; buy_centre=(175 210) ;;
   *) echo "usage: $0 [benefit|renewal|upgrade]" >&2; exit 2 ;;
 esac
+
+interactive=0
+if [ -n "${DISPLAY:-}" ] && [ -z "${NUDGE_DEMO_HEADLESS:-}" ]; then
+  interactive=1
+fi
 
 scripts/install-deps.sh
 scripts/build-deps.sh x86_64
 build=${NUDGE_BUILD_DIR:-$root/build/test}
 cmake --preset test -B "$build" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target Nudgebox hostsim
+cmake --build "$build" -j"$(nproc)" --target Nudgebox hostsim nudge_fake_browser
 # shellcheck source=wine-session.sh
 . scripts/wine-session.sh
-nudge_wine_start "$build"
+if [ "$interactive" = 1 ]; then
+  NUDGE_WINE_DISPLAY=existing nudge_wine_start "$build"
+else
+  nudge_wine_start "$build"
+fi
 wine=/usr/lib/wine/wine64
 
 work=$(mktemp -d)
-trap 'touch "$work/quit"; wait ${host_pid:-} 2>/dev/null || true; rm -rf "$work"; nudge_wine_stop' EXIT
+endpoint_pid=
+host_pid=
+cleanup() {
+  touch "$work/quit"
+  [ -n "$host_pid" ] && wait "$host_pid" 2>/dev/null || true
+  [ -n "$endpoint_pid" ] && kill "$endpoint_pid" 2>/dev/null && wait "$endpoint_pid" 2>/dev/null || true
+  if [ -f "$work/http-command.reg" ]; then
+    "$wine" reg import "$(winpath "$work/http-command.reg")" >/dev/null 2>&1 || true
+  fi
+  rm -rf "$work" "$tree"
+  rm -f "$drive_c/Program Files/Common Files/Zorvex/Zorvex.ini"
+  rmdir "$drive_c/Program Files/Common Files/Zorvex" 2>/dev/null || true
+  nudge_wine_stop
+}
 winpath() { echo "Z:${1//\//\\}"; }
+drive_c="$WINEPREFIX/drive_c"
+tree="$drive_c/nudgebox-demo"
+trap cleanup EXIT
+
+# The host's configuration tree, named by its common INI file; the pop history makes the variant due.
+rm -rf "$tree"
+mkdir -p "$tree/install" "$tree/root/Config" "$tree/user" "$drive_c/Program Files/Common Files/Zorvex"
+printf 'MZ' >"$tree/install/Config.exe"
+printf '[Globals]\r\nInstallPath=C:\\nudgebox-demo\\install\\\r\nCfgRootPath=C:\\nudgebox-demo\\root\\\r\nCfgUserPath=C:\\nudgebox-demo\\user\\\r\n' \
+  >"$drive_c/Program Files/Common Files/Zorvex/Zorvex.ini"
+printf '[Vip]\r\n%s\r\n' "$history" >"$tree/root/Config/UseVestige.ini"
 
 # The log is on only while the marker exists; start from an empty log so the output is this run's.
-logdir="$WINEPREFIX/drive_c/log"
+logdir="$drive_c/log"
 mkdir -p "$logdir"
 : >"$logdir/ldrx.log"
 rm -f "$logdir/Nudgebox.exe.txt"
 
+# The stand-in browser answers the http open command and records how it was started.
+cp "$build/tests/fakes/nudge_fake_browser.exe" "$work/browser.exe"
+"$wine" reg export 'HKCR\http\shell\open\command' "$(winpath "$work/http-command.reg")" >/dev/null 2>&1 \
+  || rm -f "$work/http-command.reg"
+"$wine" reg add 'HKCR\http\shell\open\command' /ve /t REG_SZ /d "\"$(winpath "$work/browser.exe")\" \"%1\"" \
+  /f >/dev/null 2>&1
+
+: >"$work/reports"
+python3 scripts/demo-endpoints.py 38517 "$work/reports" &
+endpoint_pid=$!
+
 echo "== host stand-in ($variant): ${host_state[*]}"
 "$wine" "$build/tools/hostsim/hostsim.exe" "${host_state[@]}" --window visible,caption,title=Zorvex \
   --ready-file "$(winpath "$work/ready")" --quit-file "$(winpath "$work/quit")" \
-  --record "$(winpath "$work/messages")" --timeout 300 >/dev/null &
+  --record "$(winpath "$work/messages")" --timeout 600 >/dev/null &
 host_pid=$!
 for _ in $(seq 1 200); do [ -f "$work/ready" ] && break; sleep 0.05; done
 [ -f "$work/ready" ] || { echo "hostsim did not come up" >&2; exit 1; }
 sed 's/^/   /' "$work/ready"
 
 echo "== Nudgebox.exe /start"
+"$wine" "$build/app/Nudgebox.exe" /start &
+program_pid=$!
+popup=
+for _ in $(seq 1 200); do
+  popup=$(xdotool search --onlyvisible --classname nudgebox.exe 2>/dev/null | head -1 || true)
+  [ -n "$popup" ] && break
+  kill -0 "$program_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if [ -z "$popup" ]; then
+  echo "   no popup appeared"
+elif [ "$interactive" = 1 ]; then
+  echo "   the popup is on your screen: press one of its buttons"
+else
+  sleep 1 # the first paint
+  eval "$(xdotool getwindowgeometry --shell "$popup")"
+  mkdir -p docs
+  import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -strip "PNG24:docs/popup-$variant.png"
+  echo "   popup at ${X},${Y} size ${WIDTH}x${HEIGHT}, captured into docs/popup-$variant.png"
+  xdotool mousemove $((X + buy_centre[0])) $((Y + buy_centre[1])) sleep 0.5 click 1
+  echo "   buy button pressed"
+fi
 set +e
-"$wine" "$build/app/Nudgebox.exe" /start
+wait "$program_pid"
 code=$?
 set -e
 echo "   exit code $code"
+sleep 0.5 # a report sent during the pause may still be on its way
 
 echo "== diagnostic log C:\\log\\Nudgebox.exe.txt"
 if [ -f "$logdir/Nudgebox.exe.txt" ]; then
@@ -57,3 +137,13 @@ else
 fi
 echo "== messages 0x0489 received by the host"
 if [ -s "$work/messages" ]; then sed 's/^/   /' "$work/messages"; else echo "   (none)"; fi
+echo "== browser started with"
+if [ -f "$work/browser.record.txt" ]; then
+  head -1 "$work/browser.record.txt" | sed 's/^/   /'
+else
+  echo "   (no browser)"
+fi
+echo "== pop history C:\\nudgebox-demo\\root\\Config\\UseVestige.ini"
+tr -d '\r' <"$tree/root/Config/UseVestige.ini" | sed 's/^/   /'
+echo "== reports received by the click-log stand-in"
+if [ -s "$work/reports" ]; then sed 's/^/   /' "$work/reports"; else echo "   (none)"; fi

@@ -1,6 +1,7 @@
 # Sourced by the test, demo and bench scripts: one Xvfb display and one persistent wineserver,
 # both started here and stopped (by pid, and wineserver -k for our own prefix) on exit.
 #   nudge_wine_start BUILD_DIR   exports WINEPREFIX, WINEDEBUG, DISPLAY
+#                                (NUDGE_WINE_DISPLAY=existing: keep the caller's DISPLAY, no Xvfb)
 #   nudge_wine_stop
 
 nudge_wine_start() {
@@ -9,16 +10,9 @@ nudge_wine_start() {
   export WINEDEBUG=-all
   export WINEARCH=win64
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  local fifo
-  fifo=$(mktemp -u)
-  mkfifo "$fifo"
-  # Xvfb picks a free display itself and tells us which; 1280x1100 keeps the popup's lowest rows on screen.
-  Xvfb -displayfd 3 -screen 0 1280x1100x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-  NUDGE_XVFB_PID=$!
-  local num
-  read -r num <"$fifo"
-  rm -f "$fifo"
-  export DISPLAY=":$num"
+  if [ "${NUDGE_WINE_DISPLAY:-}" != existing ] || [ -z "${DISPLAY:-}" ]; then
+    nudge_xvfb_start
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     # Only the 64-bit loader runs here (no 32-bit processes in this sandbox): wine64 throughout.
     /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
@@ -32,6 +26,19 @@ nudge_wine_start() {
   # started by the first test instead, they would inherit CTest's pipes and keep it waiting.
   /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null || true
   trap nudge_wine_stop EXIT
+}
+
+nudge_xvfb_start() {
+  local fifo num
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  # Xvfb picks a free display itself and tells us which; 1280x1200 keeps the whole popup on screen
+  # (SM_CYFULLSCREEN reads a little more than the screen's height under Wine).
+  Xvfb -displayfd 3 -screen 0 1280x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  NUDGE_XVFB_PID=$!
+  read -r num <"$fifo"
+  rm -f "$fifo"
+  export DISPLAY=":$num"
 }
 
 nudge_wine_stop() {

@@ -35,6 +35,8 @@ const wchar_t kHelp[] =
     L"                      nocaption, title=TEXT. Default when no --window is given: visible,caption.\n"
     L"  --no-window         no window at all.\n"
     L"  --reply N           value returned for message 0x0489 (default 0).\n"
+    L"  --reply-delay MS    answer message 0x0489 only this long after recording it (default 0), as a\n"
+    L"                      busy host would; the sender waits all the while.\n"
     L"\n"
     L"User-info section \"Local\\ZorvexUserInfo_MappingObject\" (1024 bytes, record by byte offset):\n"
     L"  --logged-in N       offset 4, signed 32-bit (default 0).\n"
@@ -71,6 +73,7 @@ struct Options {
     std::vector<WindowSpec> windows;
     bool noWindow = false;
     LRESULT reply = 0;
+    DWORD replyDelayMs = 0;
     std::int32_t loggedIn = 0;
     std::uint32_t expiry = 0;
     std::int32_t active = 0;
@@ -88,6 +91,7 @@ struct State {
     std::wstring recordFile;
     std::wstring quitFile;
     LRESULT reply = 0;
+    DWORD replyDelayMs = 0;
     ULONGLONG deadline = 0;
 };
 
@@ -217,6 +221,10 @@ bool ParseArgs(int argc, wchar_t** argv, Options& o, bool& help) {
             if (!value(v))
                 return false;
             o.reply = static_cast<LRESULT>(std::wcstoll(v.c_str(), nullptr, 0));
+        } else if (a == L"--reply-delay") {
+            if (!value(v))
+                return false;
+            o.replyDelayMs = static_cast<DWORD>(std::wcstoul(v.c_str(), nullptr, 0));
         } else if (a == L"--logged-in") {
             if (!value(v))
                 return false;
@@ -289,6 +297,8 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                       static_cast<unsigned long long>(wParam), static_cast<long long>(lParam),
                       GetForegroundWindow() == hwnd ? 1 : 0, static_cast<unsigned>(index));
         AppendLine(g_state.recordFile, line);
+        if (g_state.replyDelayMs)
+            Sleep(g_state.replyDelayMs);
         return g_state.reply;
     }
     case WM_TIMER:
@@ -375,6 +385,7 @@ int wmain(int argc, wchar_t** argv) {
     g_state.recordFile = o.recordFile;
     g_state.quitFile = o.quitFile;
     g_state.reply = o.reply;
+    g_state.replyDelayMs = o.replyDelayMs;
     if (o.timeoutSeconds)
         g_state.deadline = GetTickCount64() + static_cast<ULONGLONG>(o.timeoutSeconds) * 1000;
     if (!o.recordFile.empty())

@@ -217,6 +217,7 @@ bool CWindowManagerUI::AttachRoot(CControlUI* root) noexcept {
     m_bUpdateNeeded = true;
     m_bFirstLayout = true;
     m_bFocusNeeded = true;
+    m_Shadow.Create(this);
     return InitControlTree(root, nullptr);
 }
 

@@ -7,11 +7,11 @@
 #include <commctrl.h>
 
 #include "ui/core/UIBase.h"
+#include "ui/core/UIShadow.h"
 
 namespace Tamsk {
 
 class CControlUI;
-class CShadowUI;
 class CWindowManagerUI;
 
 // Event types of TControlEventUI. Key events lie strictly between 2 and 7, mouse events strictly between
@@ -219,7 +219,7 @@ public:
     bool IsPerPixelAlpha() const noexcept { return m_bPerPixelAlpha; }
     void SetGdiPlusText(bool on) noexcept { m_bUseGdiplusText = on; }
     bool UsesGdiPlusText() const noexcept { return m_bUseGdiplusText; }
-    CShadowUI* WindowShadow() noexcept { return m_pShadow; }
+    CShadowUI* WindowShadow() noexcept { return &m_Shadow; }
 
     // ---- resources: fonts
     HFONT AddFont(LPCWSTR name, int size, bool bold, bool underline, bool italic) noexcept;
@@ -324,7 +324,7 @@ private:
     bool m_bCaretShown = false;
     bool m_bCaretActive = false;
     CControlUI* m_pCaretOwner = nullptr;
-    CShadowUI* m_pShadow = nullptr;
+    CShadowUI m_Shadow;
     bool m_bUseGdiplusText = false;
     ULONG_PTR m_gdiplusToken = 0;
     CControlUI* m_pRoot = nullptr;

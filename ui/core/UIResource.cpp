@@ -1,5 +1,7 @@
 #include "ui/core/UIResource.h"
 
+#include "ui/core/UIShadow.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -34,13 +36,13 @@ void CloseKeptArchive(TResourceSettings& s) noexcept {
 }
 
 // The framework's own window classes, registered once per process with the application instance.
-// The drop-shadow window class ("TamskShadowWnd") is registered here by the shadow's owner.
 void RegisterFrameworkWindowClasses(HINSTANCE instance) noexcept {
     static bool registered = false;
     if (registered || instance == nullptr) {
         return;
     }
     registered = true;
+    RegisterShadowWindowClass(instance);
 }
 
 const wchar_t* ReadFolderFile(const wchar_t* name, CByteBufferUI& bytes, DWORD sizeLimit) noexcept {

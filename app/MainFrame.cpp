@@ -1,0 +1,216 @@
+#include "app/MainFrame.h"
+
+#include <windowsx.h>
+
+#include <cwchar>
+
+#include "app/ClickReport.h"
+#include "app/HostWindow.h"
+#include "app/PayPage.h"
+#include "ui/controls/UIControl.h"
+#include "ui/core/UIManager.h"
+
+namespace {
+
+using Tamsk::CControlUI;
+using Tamsk::CUIString;
+
+// The time the last report gets before the quit message; the process does not wait for it otherwise.
+constexpr DWORD kReportGraceMs = 1500;
+
+constexpr wchar_t kCloseButton[] = L"btn_close";
+constexpr wchar_t kBuyButton[] = L"btn_buyvip";
+
+// Controls under the drag area that keep the mouse for themselves instead of moving the window.
+bool KeepsMouseInDragArea(LPCWSTR className) noexcept {
+    static constexpr const wchar_t* kInteractive[] = {L"ButtonUI", L"OptionUI", L"SliderUI", L"EditUI",
+                                                      L"RichEditUI"};
+    for (const wchar_t* name : kInteractive) {
+        if (_wcsicmp(className, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const PopupSkinRow* PopupSkinRowFor(PopupVariant variant) noexcept {
+    const auto index = static_cast<int32_t>(variant);
+    if (index < 0 || index >= static_cast<int32_t>(sizeof kPopupSkinTable / sizeof kPopupSkinTable[0]))
+        return nullptr;
+    return &kPopupSkinTable[index];
+}
+
+LRESULT PopupHitTest(POINT pt, const RECT& client, bool zoomed, const RECT& sizeBox, const RECT& caption,
+                     const std::function<LPCWSTR(POINT)>& classAt) {
+    if (!zoomed) {
+        const bool left = pt.x < client.left + sizeBox.left;
+        const bool right = pt.x > client.right - sizeBox.right;
+        if (pt.y < client.top + sizeBox.top)
+            return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
+        if (pt.y > client.bottom - sizeBox.bottom)
+            return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
+        if (left)
+            return HTLEFT;
+        if (right)
+            return HTRIGHT;
+    }
+    const bool inDragArea = pt.x >= client.left + caption.left && pt.x < client.right - caption.right &&
+                            pt.y >= caption.top && pt.y < caption.bottom;
+    if (inDragArea && classAt) {
+        const LPCWSTR className = classAt(pt);
+        if (className && !KeepsMouseInDragArea(className))
+            return HTCAPTION;
+    }
+    return HTCLIENT;
+}
+
+CMainFrame::CMainFrame(PopupVariant variant) noexcept : m_nVariant(variant) {}
+
+CMainFrame::~CMainFrame() = default;
+
+LPCWSTR CMainFrame::WindowClassName() const {
+    return L"Nudgebox";
+}
+
+CUIString CMainFrame::SkinFolder() {
+    return CUIString(L"NudgeboSkin");
+}
+
+CUIString CMainFrame::SkinFile() {
+    return CUIString(L"main_frame.xml");
+}
+
+int CMainFrame::SkinSourceKind() const {
+    return Tamsk::SkinFromZipResource;
+}
+
+LPCWSTR CMainFrame::SkinResourceName() const {
+    return L"SKINDATA";
+}
+
+void CMainFrame::OnTreeReady() {
+    ApplySkinRow();
+    PlaceWindow();
+    ReportPopupShown(m_nVariant);
+}
+
+void CMainFrame::ApplySkinRow() noexcept {
+    const PopupSkinRow* row = PopupSkinRowFor(m_nVariant);
+    if (!row)
+        return;
+    m_strBkImage = row->szBkImage;
+    m_strBuyPos = row->szBuyPos;
+    m_strBuyWidth = row->szBuyWidth;
+    m_strBuyHeight = row->szBuyHeight;
+    m_strBuyNormalImage = row->szBuyNormalImage;
+    m_strBuyHotImage = row->szBuyHotImage;
+    m_strBuyPushedImage = row->szBuyPushedImage;
+
+    Tamsk::CWindowManagerUI& manager = m_pm;
+    if (CControlUI* main = manager.FindControlByName(L"vec_main"))
+        main->ApplyAttribute(L"bkimage", m_strBkImage.Text());
+    if (CControlUI* buy = manager.FindControlByName(kBuyButton)) {
+        // A floating control's "pos" with two numbers is its offset in the parent; the size follows.
+        buy->ApplyAttribute(L"pos", m_strBuyPos.Text());
+        buy->ApplyAttribute(L"width", m_strBuyWidth.Text());
+        buy->ApplyAttribute(L"height", m_strBuyHeight.Text());
+        buy->ApplyAttribute(L"normalimage", m_strBuyNormalImage.Text());
+        buy->ApplyAttribute(L"hotimage", m_strBuyHotImage.Text());
+        buy->ApplyAttribute(L"pushedimage", m_strBuyPushedImage.Text());
+    }
+}
+
+void CMainFrame::PlaceWindow() noexcept {
+    const int screenWidth = ::GetSystemMetrics(SM_CXFULLSCREEN);
+    const int screenHeight = ::GetSystemMetrics(SM_CYFULLSCREEN);
+    RECT rc = {};
+    ::GetWindowRect(m_hWnd, &rc);
+    // Placed without activation: the focus comes from the entry's show that follows the creation.
+    ::SetWindowPos(m_hWnd, HWND_TOPMOST, screenWidth - (rc.right - rc.left),
+                   screenHeight - (rc.bottom - rc.top), 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+LRESULT CMainFrame::OnNcHitTestMessage(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM lParam, bool& /*bHandled*/) {
+    POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    ::ScreenToClient(m_hWnd, &pt);
+    RECT client = {};
+    ::GetClientRect(m_hWnd, &client);
+    const Tamsk::CWindowManagerUI& manager = m_pm;
+    return PopupHitTest(pt, client, ::IsZoomed(m_hWnd) != FALSE, manager.SizeBorders(), manager.DragArea(),
+                        [&manager](POINT at) -> LPCWSTR {
+                            const CControlUI* control = manager.FindControlAt(at);
+                            return control ? control->ClassName() : nullptr;
+                        });
+}
+
+LRESULT CMainFrame::OnLButtonDownMessage(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM /*lParam*/,
+                                         bool& bHandled) {
+    // The press belongs to the window manager, which turns it into the buttons' events.
+    bHandled = false;
+    return 0;
+}
+
+void CMainFrame::OnNotify(Tamsk::TNotifyMsgUI& msg) {
+    if (msg.strType == L"click") {
+        const CUIString name = msg.pSender ? msg.pSender->GetName() : CUIString();
+        if (name == kCloseButton) {
+            OnCloseClicked();
+            return;
+        }
+        if (name == kBuyButton) {
+            OnBuyClicked();
+            return;
+        }
+    }
+    WindowImplBase::OnNotify(msg);
+}
+
+bool CMainFrame::BeginAction() noexcept {
+    // The window is hidden before anything else happens, so a hidden window has had its action.
+    if (!::IsWindowVisible(m_hWnd))
+        return false;
+    Show(false, true);
+    return true;
+}
+
+void CMainFrame::EndAction() noexcept {
+    // The UI thread gives the report in flight its time here; the window is already hidden.
+    ::Sleep(kReportGraceMs);
+    ::PostQuitMessage(0);
+}
+
+void CMainFrame::OnCloseClicked() noexcept {
+    if (!BeginAction())
+        return;
+    ReportCloseClicked(m_nVariant);
+    EndAction();
+}
+
+void CMainFrame::OnBuyClicked() noexcept {
+    if (!BeginAction())
+        return;
+    ReportBuyClicked(m_nVariant);
+    CPopConfigure& config = GetPopConfigure();
+    switch (m_nVariant) {
+    case PopupVariant::Benefit:
+        if (HWND host = FindHostWindow()) {
+            ::SetForegroundWindow(host);
+            // Synchronous: a host that does not answer holds the popup here until it does.
+            ::SendMessageW(host, kHostMessage, 0, 0);
+        }
+        config.StampClick(L"lfl");
+        break;
+    case PopupVariant::Renewal:
+        OpenPayPage();
+        config.StampClick(L"xf");
+        break;
+    case PopupVariant::Upgrade:
+        OpenPayPage();
+        config.StampClick(L"cz");
+        break;
+    case PopupVariant::None:
+        break;
+    }
+    EndAction();
+}

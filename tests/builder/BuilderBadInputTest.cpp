@@ -1,0 +1,185 @@
+// Seeded mutations of skin documents through the builder: every build ends, returns null or a tree, and
+// the tree is sound enough to attach to a manager and delete with it.
+#include "ui/core/UIDlgBuilder.h"
+
+#include "ui/controls/UIContainer.h"
+#include "ui/core/UIManager.h"
+#include "ui/core/UIResource.h"
+
+#include "tests/common/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace Tamsk;
+
+namespace {
+
+const wchar_t* const kSeeds[] = {
+    L"<?xml version=\"1.0\" encoding=\"UTF-8\"?><Window size=\"350,250\" caption=\"0,0,0,30\" "
+    L"bktrans=\"true\" "
+    L"sizebox=\"4,4,4,4\" roundcorner=\"5,5\" alpha=\"200\" mininfo=\"10,10\" defaultfontcolor=\"#FF00FF00\">"
+    L"<Font name=\"Arial\" size=\"14\" default=\"true\" /><Font name=\"Arial\" size=\"16\" bold=\"true\" />"
+    L"<Image name=\"missing.png\" mask=\"#FFFF00FF\" />"
+    L"<Default name=\"Button\" value=\"width=&quot;50&quot; height=&quot;20&quot; text=&quot;d&quot;\" />"
+    L"<VerticalLayout name=\"vec_main\" bkcolor=\"#FF202020\" inset=\"1,2,3,4\"><VerticalLayout>"
+    L"<Button name=\"btn_close\" float=\"true\" pos=\"300,0,317,17\" width=\"17\" height=\"17\" "
+    L"normalimage=\"file='close_normal.png'\" pushedimage=\"file='close_down.png'\" />"
+    L"<Button name=\"btn_buyvip\" float=\"true\" /></VerticalLayout></VerticalLayout></Window>",
+
+    L"<Window><Default name=\"Label\" value=\"font=&quot;0&quot; textcolor=&quot;#FF000000&quot;\" />"
+    L"<HorizontalLayout childpadding=\"3\" vscrollbar=\"true\"><Label name=\"a\" text=\"{b}x{/b}\" "
+    L"showhtml=\"true\" /><Text text=\"{a http://x}link{/a}\" /><Option group=\"g\" selected=\"true\" />"
+    L"<Option group=\"g\" /><CheckBox selected=\"true\" /><ScrollBar hor=\"true\" range=\"100\" />"
+    L"<Container><Control /><Custom name=\"c\"><Label /></Custom></Container>"
+    L"<Edit><Label /></Edit></HorizontalLayout></Window>",
+
+    L"<Window><VerticalLayout name=\"list\">"
+    L"<Include source=\"&lt;Window&gt;&lt;Label name=&quot;inc&quot; /&gt;&lt;Custom /&gt;&lt;/Window&gt;\" "
+    L"count=\"3\" /><Include source=\"row.xml\" count=\"2\" /><Include source=\"chain.xml\" />"
+    L"<Label name=\"last\" /></VerticalLayout>"
+    L"<Include source=\"&lt;Window&gt;&lt;Option group=&quot;h&quot; /&gt;&lt;/Window&gt;\" /></Window>",
+
+    L"<Skin><Font name=\"Courier New\" /><Container><Container><Container><Button /><Label />"
+    L"</Container></Container></Container><Label /></Skin>",
+};
+
+// Pieces that steer mutations towards the builder's own vocabulary.
+const wchar_t* const kPieces[] = {
+    L"<",
+    L">",
+    L"/>",
+    L"</",
+    L"=",
+    L"\"",
+    L"&quot;",
+    L"&lt;",
+    L"&amp;",
+    L" ",
+    L",",
+    L"#",
+    L"<Include source=\"row.xml\" count=\"9\"/>",
+    L"<Include source=\"fan.xml\" count=\"50\"/>",
+    L"<Include source=\"&lt;Window&gt;&lt;Label/&gt;&lt;/Window&gt;\" count=\"4\"/>",
+    L"<VerticalLayout>",
+    L"</VerticalLayout>",
+    L"<Custom>",
+    L"</Custom>",
+    L"<Label/>",
+    L"<Default name=\"",
+    L"value=\"",
+    L"count=\"",
+    L"size=\"",
+    L"name=\"",
+    L"999999999",
+    L"-1",
+    L"true",
+    L"Window",
+    L"Font",
+};
+
+std::wstring Mutate(std::wstring text, std::mt19937& rng) {
+    const int edits = 1 + static_cast<int>(rng() % 4);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+        const size_t at = rng() % text.size();
+        switch (rng() % 7) {
+        case 0: // flip a character
+            text[at] = static_cast<wchar_t>(text[at] ^ (1u << (rng() % 7)));
+            break;
+        case 1: // delete a range
+            text.erase(at, 1 + rng() % 12);
+            break;
+        case 2: // duplicate a range
+            text.insert(at, text.substr(rng() % text.size(), 1 + rng() % 80));
+            break;
+        case 3:
+            text.insert(at, kPieces[rng() % (sizeof(kPieces) / sizeof(kPieces[0]))]);
+            break;
+        case 4: // truncate
+            text.resize(at);
+            break;
+        case 5: // arbitrary code unit, control characters and surrogates included
+            text.insert(text.begin() + static_cast<std::ptrdiff_t>(at),
+                        static_cast<wchar_t>(rng() % 0x10000));
+            break;
+        default: // swap two characters
+            std::swap(text[at], text[rng() % text.size()]);
+            break;
+        }
+    }
+    return text;
+}
+
+int g_liveCustom = 0;
+
+class CCustomUI : public CContainerUI {
+public:
+    CCustomUI() { ++g_liveCustom; }
+    ~CCustomUI() override { --g_liveCustom; }
+};
+
+class CCustomCallback final : public IDialogBuilderCallback {
+public:
+    CControlUI* CreateCustomControl(LPCWSTR tagName) override {
+        return std::wcscmp(tagName, L"Custom") == 0 ? new CCustomUI : nullptr;
+    }
+};
+
+int CountControls(CControlUI* control, int depth) {
+    EXPECT_LE(depth, CDialogBuilder::kMaxControlDepth);
+    int count = 1;
+    if (auto* container = static_cast<IContainerUI*>(control->InterfaceFor(L"IContainer"))) {
+        for (int i = 0; i < container->ChildCount(); ++i) {
+            count += CountControls(container->ChildAt(i), depth + 1);
+        }
+    }
+    return count;
+}
+
+TEST(BuilderBadInput, MutatedSkinsBuildOrFail) {
+    SetSkinArchive(L"", false);
+    SetResourceFolder(nudge::test::SourcePath(L"tests\\builder\\fixtures\\skin\\").c_str());
+    HWND hWnd = ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_NE(nullptr, hWnd);
+    std::mt19937 rng(20261211);
+    CCustomCallback callback;
+    int built = 0;
+    int failed = 0;
+    const int kRounds = 6000;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::wstring seed = kSeeds[round % (sizeof(kSeeds) / sizeof(kSeeds[0]))];
+        // Build() reads text starting with '<' as a document and anything else as a file name.
+        const std::wstring text = round < 8 ? seed : Mutate(seed, rng);
+        SCOPED_TRACE(round);
+        {
+            CWindowManagerUI pm;
+            pm.BindWindow(hWnd);
+            CDialogBuilder builder;
+            CControlUI* root = builder.Build(text.c_str(), nullptr, &callback, &pm, nullptr);
+            if (root == nullptr) {
+                ++failed;
+            } else {
+                ++built;
+                EXPECT_GT(CountControls(root, 1), 0);
+                EXPECT_EQ(nullptr, root->GetManager());
+                EXPECT_TRUE(pm.AttachRoot(root));
+            }
+            if (round < 8) {
+                EXPECT_NE(nullptr, root) << "an unmutated seed builds";
+            }
+        }
+        ASSERT_EQ(0, g_liveCustom) << "custom controls leaked or were deleted twice";
+    }
+    ::DestroyWindow(hWnd);
+    std::printf("mutated skins: %d built, %d failed\n", built, failed);
+    EXPECT_GT(built, kRounds / 10);
+    EXPECT_GT(failed, kRounds / 10);
+}
+
+} // namespace
