@@ -67,9 +67,9 @@ bool DecodeFirstMemberPng(const BYTE* zip, DWORD size, BaselinePicture& out) noe
     return true;
 }
 
-const BYTE* FindSkinResource(HMODULE module, DWORD& size) noexcept {
+const BYTE* FindZipResource(HMODULE module, const wchar_t* name, DWORD& size) noexcept {
     size = 0;
-    HRSRC info = ::FindResourceW(module, L"SKINDATA", L"ZIPRES");
+    HRSRC info = ::FindResourceW(module, name, L"ZIPRES");
     if (!info)
         return nullptr;
     HGLOBAL block = ::LoadResource(module, info);
@@ -106,6 +106,45 @@ bool PresentLayered(HWND window, const BaselinePicture& picture, POINT pos) noex
         ::DeleteObject(dib);
     if (memory)
         ::DeleteDC(memory);
+    ::ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+LayeredPresenter::LayeredPresenter(const BaselinePicture& picture) noexcept {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = picture.width;
+    bi.bmiHeader.biHeight = -picture.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    m_hdc = ::CreateCompatibleDC(nullptr);
+    m_bitmap = ::CreateDIBSection(m_hdc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (m_hdc && m_bitmap && bits) {
+        std::memcpy(bits, picture.pixels.data(), picture.pixels.size() * 4);
+        m_old = ::SelectObject(m_hdc, m_bitmap);
+        m_size = SIZE{picture.width, picture.height};
+    }
+}
+
+LayeredPresenter::~LayeredPresenter() {
+    if (m_old)
+        ::SelectObject(m_hdc, m_old);
+    if (m_bitmap)
+        ::DeleteObject(m_bitmap);
+    if (m_hdc)
+        ::DeleteDC(m_hdc);
+}
+
+bool LayeredPresenter::Present(HWND window) noexcept {
+    if (!m_old)
+        return false;
+    HDC screen = ::GetDC(nullptr);
+    POINT origin{0, 0};
+    BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    const bool ok = ::UpdateLayeredWindow(window, screen, nullptr, &m_size, m_hdc, &origin, 0, &blend,
+                                          ULW_ALPHA) != FALSE;
     ::ReleaseDC(nullptr, screen);
     return ok;
 }

@@ -19,7 +19,7 @@ LRESULT CALLBACK BaselineProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     DWORD size = 0;
-    const BYTE* zip = FindSkinResource(instance, size);
+    const BYTE* zip = FindZipResource(instance, L"BASELINE", size);
     BaselinePicture picture;
     if (!DecodeFirstMemberPng(zip, size, picture))
         return 2;

@@ -272,7 +272,7 @@ int wmain(int argc, wchar_t** argv) {
 
     // The baseline program's picture, linked into this program as the same resource.
     DWORD size = 0;
-    const BYTE* resource = FindSkinResource(::GetModuleHandleW(nullptr), size);
+    const BYTE* resource = FindZipResource(::GetModuleHandleW(nullptr), L"BASELINE", size);
     BaselinePicture picture;
     if (DecodeFirstMemberPng(resource, size, picture))
         BenchAlphaRepair(o, picture);
