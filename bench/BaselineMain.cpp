@@ -3,6 +3,8 @@
 // then waits like the popup until it is closed.
 #include "bench/BaselineImage.h"
 
+#include <shellapi.h>
+
 using namespace nudge::bench;
 
 namespace {
@@ -18,6 +20,17 @@ LRESULT CALLBACK BaselineProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+    // "/load A.dll B.dll ...": the libraries another program imports, loaded first. With the program's
+    // own import list this shows how much of its start and its memory the libraries alone cost.
+    int argc = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    for (int i = 1; argv && i < argc; ++i) {
+        if (lstrcmpiW(argv[i], L"/load") == 0) {
+            while (++i < argc)
+                (void)::LoadLibraryW(argv[i]);
+        }
+    }
+    ::LocalFree(argv);
     DWORD size = 0;
     const BYTE* zip = FindZipResource(instance, L"BASELINE", size);
     BaselinePicture picture;

@@ -66,6 +66,17 @@ ours="\"$(winpath "$build/app/Nudgebox.exe")\" /start"
 base="\"$(winpath "$build/bench/bench_baseline.exe")\""
 "$wine" "$build/bench/bench_probe.exe" startup --reps "$startreps" --ours "$ours" --base "$base" | tr -d '\r' >>"$out"
 "$wine" "$build/bench/bench_probe.exe" idle --seconds "$idle" --ours "$ours" --base "$base" | tr -d '\r' >>"$out"
+# The profile of both: the baseline again, with the system libraries that Nudgebox.exe imports loaded
+# first. What the baseline gains that way is the libraries' share, not the program's own work.
+imports=$(x86_64-w64-mingw32-objdump -p "$build/app/Nudgebox.exe" 2>/dev/null | awk '/DLL Name/ {print $3}' |
+  grep -viE '^(kernel32|user32|gdi32|msvcrt)\.dll$' | tr '\n' ' ')
+if [ -n "$imports" ]; then
+  echo "imports=$imports" >>"$out"
+  "$wine" "$build/bench/bench_probe.exe" startup --reps "$startreps" --ours "$base /load $imports" --base "$base" |
+    tr -d '\r' | sed 's/^startup_/libs_startup_/' >>"$out"
+  "$wine" "$build/bench/bench_probe.exe" idle --seconds 1 --ours "$base /load $imports" --base "$base" |
+    tr -d '\r' | sed 's/^ws_/libs_ws_/;/^idle/d' >>"$out"
+fi
 
 if [ -f "$product" ]; then
   if i686-w64-mingw32-objdump -f "$product" 2>/dev/null | grep -q 'pei-i386'; then

@@ -120,6 +120,15 @@ def main():
         notes.append(f"ZIP profile: of the reader's time, opening the archive and finding every member take "
                      f"{num('zip_open_find_us'):.1f} us and the CRC-32 check of the output (which raw inflate "
                      f"does not do) {num('zip_crc32_us'):.1f} us")
+    la, lb = num("libs_startup_ours_ms"), num("libs_startup_base_ms")
+    if la and lb:
+        notes.append(f"start-up profile: the baseline with Nudgebox.exe's system libraries loaded first "
+                     f"({v.get('imports', '').strip()}) starts in {la:.1f} ms against {lb:.1f} ms "
+                     f"({num('libs_startup_ratio') or la / lb:.2f} x)")
+    wa, wb = num("libs_ws_ours_peak_mb"), num("libs_ws_base_peak_mb")
+    if wa and wb and wa > 0 and wb > 0:
+        notes.append(f"working-set profile: the same libraries alone raise the baseline's peak from {wb:.1f} MB "
+                     f"to {wa:.1f} MB (+{wa - wb:.1f} MB)")
     if quick:
         notes.append("quick mode: few repetitions, a smoke test; the figures are not the published ones")
     for n in notes:
