@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Tamsk {
 
 namespace {
@@ -332,8 +336,8 @@ void CRendererUI::ClearBitmapRect(void* bits, int rowWidth, const RECT& rc) noex
 
 namespace {
 
-// Without a branch per pixel: this pass runs over the whole window at every frame. "Alpha 0 and some
-// colour" is one unsigned test: 1 <= px <= 0x00FFFFFF.
+// This pass runs over the whole window at every frame. "Alpha 0 and some colour" is one unsigned test:
+// 1 <= px <= 0x00FFFFFF.
 inline std::uint32_t OpaqueIfGdiDrawn(std::uint32_t px) noexcept {
     const std::uint32_t drawn = static_cast<std::uint32_t>(px - 1u < 0x00FFFFFFu);
     return px | ((0u - drawn) & 0xFF000000u);
@@ -341,22 +345,24 @@ inline std::uint32_t OpaqueIfGdiDrawn(std::uint32_t px) noexcept {
 
 void RestoreOpaqueAlphaRow(std::uint32_t* row, LONG count) noexcept {
     LONG xx = 0;
-#if defined(__GNUC__)
-    // Four pixels at a time; the compiler uses SSE2 where the target has it. SSE2 compares only signed
-    // lanes, so the unsigned test is moved by 0x80000000: px - 1 + 0x80000000 < 0x80FFFFFF, signed.
-    using Quad = std::uint32_t __attribute__((vector_size(16)));
-    using SignedQuad = std::int32_t __attribute__((vector_size(16)));
-    const Quad alphaMask = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-    const Quad bias = {0x7FFFFFFFu, 0x7FFFFFFFu, 0x7FFFFFFFu, 0x7FFFFFFFu};
-    const SignedQuad limit = {INT32_MIN + 0x00FFFFFF, INT32_MIN + 0x00FFFFFF, INT32_MIN + 0x00FFFFFF,
-                              INT32_MIN + 0x00FFFFFF};
-    for (; xx + 4 <= count; xx += 4) {
-        Quad q;
-        std::memcpy(&q, row + xx, sizeof q);
-        // A vector comparison gives all-ones lanes where it holds.
-        const Quad drawn = (Quad)((SignedQuad)(q + bias) < limit);
-        q |= drawn & alphaMask;
-        std::memcpy(row + xx, &q, sizeof q);
+#if defined(__SSE2__)
+    // Eight pixels at a time. SSE2 compares only signed lanes, so the unsigned test is moved by
+    // 0x80000000: px - 1 + 0x80000000 < 0x80FFFFFF, signed. Most of a composed window is opaque or
+    // untouched, so a block without GDI-drawn pixels is left unwritten.
+    const __m128i bias = _mm_set1_epi32(0x7FFFFFFF);
+    const __m128i limit = _mm_set1_epi32(INT32_MIN + 0x00FFFFFF);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; xx + 8 <= count; xx += 8) {
+        auto* at = reinterpret_cast<__m128i*>(row + xx);
+        const __m128i a = _mm_loadu_si128(at);
+        const __m128i b = _mm_loadu_si128(at + 1);
+        const __m128i drawnA = _mm_cmplt_epi32(_mm_add_epi32(a, bias), limit);
+        const __m128i drawnB = _mm_cmplt_epi32(_mm_add_epi32(b, bias), limit);
+        if (_mm_movemask_epi8(_mm_or_si128(drawnA, drawnB)) == 0) {
+            continue;
+        }
+        _mm_storeu_si128(at, _mm_or_si128(a, _mm_and_si128(drawnA, alpha)));
+        _mm_storeu_si128(at + 1, _mm_or_si128(b, _mm_and_si128(drawnB, alpha)));
     }
 #endif
     for (; xx < count; ++xx) {
