@@ -102,9 +102,19 @@ sed 's/^/   /' "$work/ready"
 echo "== Nudgebox.exe /start"
 "$wine" "$build/app/Nudgebox.exe" /start &
 program_pid=$!
+# The popup's X window: the program's visible one of the popup's size (Wine makes passing others).
+find_popup() {
+  local w
+  for w in $(xdotool search --onlyvisible --classname nudgebox.exe 2>/dev/null); do
+    if xdotool getwindowgeometry "$w" 2>/dev/null | grep -q 'Geometry: 350x250'; then
+      echo "$w"
+      return
+    fi
+  done
+}
 popup=
 for _ in $(seq 1 200); do
-  popup=$(xdotool search --onlyvisible --classname nudgebox.exe 2>/dev/null | head -1 || true)
+  popup=$(find_popup)
   [ -n "$popup" ] && break
   kill -0 "$program_pid" 2>/dev/null || break
   sleep 0.1
@@ -115,7 +125,7 @@ elif [ "$interactive" = 1 ]; then
   echo "   the popup is on your screen: press one of its buttons"
 else
   sleep 1 # the first paint
-  eval "$(xdotool getwindowgeometry --shell "$popup")"
+  eval "$(xdotool getwindowgeometry --shell "$popup" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
   mkdir -p docs
   import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage -strip "PNG24:docs/popup-$variant.png"
   echo "   popup at ${X},${Y} size ${WIDTH}x${HEIGHT}, captured into docs/popup-$variant.png"

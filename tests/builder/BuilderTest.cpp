@@ -8,6 +8,7 @@
 #include "ui/controls/UILinearLayout.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIResource.h"
+#include "ui/core/UIShadow.h"
 
 #include "tests/common/TestEnv.h"
 
@@ -326,13 +327,42 @@ TEST_F(BuilderTest, WindowAttributeTable) {
              EXPECT_EQ(0x12345678u, pm.DefaultLinkHoverColor());
              EXPECT_EQ(0u, pm.DefaultSelectedColor());
          }},
-        // Unknown names, and the drop shadow's settings on a manager without a shadow, change nothing.
-        {L"Size=\"1,1\" sizes=\"2,2\" showshadow=\"true\" shadowsize=\"4\" shadowimage=\"x.png\" "
-         L"shadowcolor=\"#FF000000\" shadowcorner=\"1,1,1,1\" shadowposition=\"1,1\"",
+        {L"Size=\"1,1\" sizes=\"2,2\" shadow=\"true\"",
          [](CWindowManagerUI& pm, HWND) {
              EXPECT_EQ(0, pm.StartSize().cx);
              EXPECT_EQ(0xFF000001u, pm.DefaultTextColor());
-             EXPECT_EQ(nullptr, pm.WindowShadow());
+             EXPECT_FALSE(pm.WindowShadow()->IsShowShadow());
+         }},
+        {L"showshadow=\"true\" shadowsize=\"4\" shadowsharpness=\"7\" shadowdarkness=\"90\" "
+         L"shadowposition=\"3x-2\" shadowcolor=\"#FF102030\"",
+         [](CWindowManagerUI& pm, HWND) {
+             CShadowUI* shadow = pm.WindowShadow();
+             EXPECT_TRUE(shadow->IsShowShadow());
+             EXPECT_EQ(4, shadow->GetSize());
+             EXPECT_EQ(7u, shadow->GetSharpness());
+             EXPECT_EQ(90u, shadow->GetDarkness());
+             EXPECT_EQ(3, shadow->GetPosition().x);
+             EXPECT_EQ(-2, shadow->GetPosition().y);
+             EXPECT_EQ(0xFF102030u, shadow->GetColor());
+             EXPECT_FALSE(shadow->UsesImage());
+         }},
+        // Out of range values leave the shadow's defaults.
+        {L"shadowsize=\"21\" shadowsharpness=\"-1\" shadowdarkness=\"256\" shadowposition=\"0,30\" "
+         L"shadowcorner=\"-1,0,0,0\"",
+         [](CWindowManagerUI& pm, HWND) {
+             CShadowUI* shadow = pm.WindowShadow();
+             EXPECT_EQ(0, shadow->GetSize());
+             EXPECT_EQ(5u, shadow->GetSharpness());
+             EXPECT_EQ(150u, shadow->GetDarkness());
+             EXPECT_EQ(0, shadow->GetPosition().y);
+             EXPECT_EQ(0, shadow->GetShadowCorner().left);
+         }},
+        {L"shadowimage=\"shadow.png\" shadowcorner=\"5,6,7,8\"",
+         [&](CWindowManagerUI& pm, HWND) {
+             CShadowUI* shadow = pm.WindowShadow();
+             EXPECT_TRUE(shadow->UsesImage());
+             EXPECT_STREQ(L"shadow.png", shadow->GetImage().Text());
+             rectIs(shadow->GetShadowCorner(), 5, 6, 7, 8);
          }},
     };
     for (const Row& row : rows) {
@@ -367,6 +397,23 @@ TEST_F(BuilderTest, FontsNumberedInDocumentOrder) {
     EXPECT_STREQ(L"Arial", def->strFaceName.Text());
     EXPECT_EQ(20, def->nSize);
     EXPECT_TRUE(def->bBold);
+}
+
+TEST_F(BuilderTest, ImagesLoadAtOnce) {
+    UseSkinFolder();
+    delete BuildText(L"<Window><Image name=\"tile.png\" mask=\"#FFFF00FF\" />"
+                     L"<Image name=\"103\" restype=\"PNG\" mask=\"12\" /><Image restype=\"PNG\" />"
+                     L"<Image name=\"missing.png\" /><Control /></Window>");
+    EXPECT_EQ(2, m_pm->ImageCount());
+    const TImageDataUI* file = m_pm->GetImage(L"tile.png");
+    ASSERT_NE(nullptr, file);
+    EXPECT_EQ(10, file->nWidth);
+    EXPECT_EQ(0xFFFF00FFu, file->dwMask);
+    const TImageDataUI* resource = m_pm->GetImage(L"103");
+    ASSERT_NE(nullptr, resource);
+    EXPECT_EQ(10, resource->nHeight);
+    EXPECT_STREQ(L"PNG", resource->strResType.Text());
+    EXPECT_EQ(0x12u, resource->dwMask);
 }
 
 TEST_F(BuilderTest, DefaultsFirstWinsOwnAttributesOverride) {

@@ -127,8 +127,8 @@ TEST_F(ShadowWindow, ComputedShadowFollowsTheWindowAndLeavesTheWindowsOwnAreaCle
     window.ShowAndPaint();
     Pump(50);
     EXPECT_TRUE(::IsWindowVisible(shadowWnd));
-    EXPECT_EQ(Shadow()->Status(), CShadowUI::StatusEnabled | CShadowUI::StatusVisible |
-                                      CShadowUI::StatusParentVisible);
+    EXPECT_EQ(Shadow()->Status(),
+              CShadowUI::StatusEnabled | CShadowUI::StatusVisible | CShadowUI::StatusParentVisible);
     RECT expected = ParentRect();
     ::OffsetRect(&expected, 2, 3);
     ::InflateRect(&expected, 6, 6);
@@ -151,7 +151,8 @@ TEST_F(ShadowWindow, ComputedShadowFollowsTheWindowAndLeavesTheWindowsOwnAreaCle
     // Right of the window and below it the shadow shows, in its colour scaled by alpha.
     const std::uint32_t right = at(106, 40);
     EXPECT_EQ(right >> 24, 200u) << "distance 1 from the shape's edge at x 105";
-    EXPECT_EQ(right & 0x00FFFFFF, ((0x20u * 200 / 255) << 16) | ((0x40u * 200 / 255) << 8) | (0x60u * 200 / 255));
+    EXPECT_EQ(right & 0x00FFFFFF,
+              ((0x20u * 200 / 255) << 16) | ((0x40u * 200 / 255) << 8) | (0x60u * 200 / 255));
     EXPECT_GT(at(50, 86) >> 24, 0u);
 
     // Hidden with its window.
@@ -175,8 +176,8 @@ TEST_F(ShadowWindow, ImageShadowCoversTheWindowEnlargedByTheCorners) {
     expected.right += 8;
     expected.bottom += 10;
     const RECT actual = ShadowRect();
-    EXPECT_TRUE(::EqualRect(&expected, &actual)) << actual.left << "," << actual.top << "," << actual.right << ","
-                                                 << actual.bottom;
+    EXPECT_TRUE(::EqualRect(&expected, &actual))
+        << actual.left << "," << actual.top << "," << actual.right << "," << actual.bottom;
     std::vector<std::uint32_t> pixels;
     RECT rc;
     ASSERT_TRUE(Shadow()->RenderPixels(pixels, rc));

@@ -98,6 +98,33 @@ TEST_F(WindowBase, MissingZipResourceLeavesAnEmptyWindowAndGoesOn) {
     EXPECT_TRUE(::IsWindow(window));
 }
 
+int g_rootsDeleted = 0;
+bool CountDeletion(void*) {
+    ++g_rootsDeleted;
+    return true;
+}
+
+TEST(WindowBaseLifetime, TheTreeOutlivesTheWindowAndGoesWithTheObjectOnce) {
+    UseFolder(Fixture(L"folder"));
+    g_rootsDeleted = 0;
+    {
+        TestWindow w;
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_NE(w.Create(), nullptr);
+            CControlUI* root = w.Manager().GetRoot();
+            ASSERT_NE(root, nullptr);
+            root->DestroyListeners().Add(CDelegateStaticUI(&CountDeletion));
+            w.Destroy();
+            EXPECT_EQ(w.Handle(), nullptr);
+            EXPECT_EQ(w.Manager().GetRoot(), nullptr) << "the manager forgot the root";
+        }
+        // The first tree went when the second window went; the second waits for the object.
+        EXPECT_EQ(g_rootsDeleted, 1);
+    }
+    EXPECT_EQ(g_rootsDeleted, 2);
+    UseFolder(L"");
+}
+
 // The message box and exit code 1 end the process, so they run in a child that the test answers.
 struct TBoxSeen {
     DWORD pid;
@@ -198,9 +225,9 @@ TEST_F(WindowBase, HitTestFindsSizeBordersAndTheCaptionOverPassiveControls) {
         int x, y;
         LRESULT expected;
     } borders[] = {
-        {1, 1, HTTOPLEFT},      {120, 1, HTTOP},      {238, 1, HTTOPRIGHT}, {1, 80, HTLEFT},
-        {238, 80, HTRIGHT},     {1, 158, HTBOTTOMLEFT}, {120, 158, HTBOTTOM}, {238, 158, HTBOTTOMRIGHT},
-        {120, 100, HTCLIENT},
+        {1, 1, HTTOPLEFT},    {120, 1, HTTOP},           {238, 1, HTTOPRIGHT},
+        {1, 80, HTLEFT},      {238, 80, HTRIGHT},        {1, 158, HTBOTTOMLEFT},
+        {120, 158, HTBOTTOM}, {238, 158, HTBOTTOMRIGHT}, {120, 100, HTCLIENT},
     };
     for (const auto& c : borders) {
         EXPECT_EQ(HitTest(window, c.x, c.y), c.expected) << c.x << "," << c.y;
@@ -250,15 +277,21 @@ TEST_F(WindowBase, MinMaxInfoTakesTheWorkAreaAndTheSkinsMinimum) {
 
 TEST_F(WindowBase, SizeSetsARoundedRegionAndTheFrameStaysOutside) {
     ASSERT_NE(window.Create(), nullptr);
+    // Rounded from the start, although the skin's "size" came before its "roundcorner".
     HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
+    ASSERT_NE(::GetWindowRgn(window, rgn), ERROR);
+    EXPECT_FALSE(::PtInRegion(rgn, 1, 1));
+    EXPECT_TRUE(::PtInRegion(rgn, 120, 80));
+    // Every size change gives the region the new size.
+    ::SetWindowPos(window, nullptr, 0, 0, 250, 170, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ASSERT_NE(::GetWindowRgn(window, rgn), ERROR);
     RECT box;
     ::GetRgnBox(rgn, &box);
-    EXPECT_EQ(box.right, 240);
-    EXPECT_EQ(box.bottom, 160);
-    EXPECT_FALSE(::PtInRegion(rgn, 0, 0)) << "corner of a 6,6 round corner";
-    EXPECT_TRUE(::PtInRegion(rgn, 120, 0));
-    EXPECT_TRUE(::PtInRegion(rgn, 239, 80));
+    EXPECT_EQ(box.right, 250);
+    EXPECT_EQ(box.bottom, 170);
+    EXPECT_FALSE(::PtInRegion(rgn, 1, 1)) << "corner of a 20,20 round corner";
+    EXPECT_TRUE(::PtInRegion(rgn, 125, 0));
+    EXPECT_TRUE(::PtInRegion(rgn, 249, 85));
     ::DeleteObject(rgn);
     // Not maximised: the client area is the window rectangle as proposed.
     RECT proposed = {10, 20, 250, 180};
@@ -343,7 +376,9 @@ class RoutedWindow : public TestWindow {
 public:
     std::vector<std::wstring> calls;
     void OnButtonA(TNotifyMsgUI&) { calls.push_back(L"a"); }
-    void OnAnyClick(TNotifyMsgUI& msg) { calls.push_back(L"any:" + std::wstring(msg.pSender ? msg.pSender->GetName().Text() : L"")); }
+    void OnAnyClick(TNotifyMsgUI& msg) {
+        calls.push_back(L"any:" + std::wstring(msg.pSender ? msg.pSender->GetName().Text() : L""));
+    }
     void OnLaterAnyClick(TNotifyMsgUI&) { calls.push_back(L"later-any"); }
     void OnSetFocus(WPARAM wParam, LPARAM lParam) {
         calls.push_back(L"setfocus:" + std::to_wstring(wParam) + L"," + std::to_wstring(lParam));

@@ -223,7 +223,8 @@ bool CaptureImage(CWindowManagerUI& manager, int width, int height, std::vector<
         bmi.bmiHeader.biPlanes = 1;
         bmi.bmiHeader.biBitCount = 32;
         bmi.bmiHeader.biCompression = BI_RGB;
-        if (::GetDIBits(hdc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &bmi, DIB_RGB_COLORS) == 0) {
+        if (::GetDIBits(hdc, bitmap, 0, static_cast<UINT>(height), pixels.data(), &bmi, DIB_RGB_COLORS) ==
+            0) {
             return false;
         }
         // An opaque window: whatever GDI left in the alpha byte means nothing.
@@ -260,14 +261,15 @@ bool WritePng(const std::wstring& path, int width, int height, const std::vector
     if (stbi_write_png_to_func(&AppendBytes, &png, width, height, 4, rgba.data(), width * 4) == 0) {
         return false;
     }
-    HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                nullptr);
+    HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return false;
     }
     DWORD written = 0;
-    const bool ok = ::WriteFile(file, png.data(), static_cast<DWORD>(png.size()), &written, nullptr) != FALSE &&
-                    written == png.size();
+    const bool ok =
+        ::WriteFile(file, png.data(), static_cast<DWORD>(png.size()), &written, nullptr) != FALSE &&
+        written == png.size();
     ::CloseHandle(file);
     if (!ok) {
         ::DeleteFileW(path.c_str());
@@ -290,8 +292,8 @@ int Render(const TOptions& options) {
     }
     CPreviewWindow window;
     // Hidden and never activated until the tree is in: the skin's "size" resizes it at once.
-    if (window.CreateNative(nullptr, L"skinview", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, 0, 0, 1, 1) ==
-        nullptr) {
+    if (window.CreateNative(nullptr, L"skinview", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, 0, 0, 1,
+                            1) == nullptr) {
         Error(L"cannot create the preview window");
         return kExitSkin;
     }
@@ -343,7 +345,7 @@ int Render(const TOptions& options) {
     }
     if (exitCode != kExitOk) {
         ::DestroyWindow(window.Handle());
-        return exitCode;
+        return Usage(L"");
     }
 
     // The first paint lays the tree out (and raises "windowinit"); the mouse needs the laid-out bounds.

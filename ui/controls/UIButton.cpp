@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "ui/controls/UIAttrValue.h"
+#include "ui/controls/UITabLayout.h"
 #include "ui/core/UIManager.h"
 #include "ui/render/UIRender.h"
 
@@ -54,7 +55,12 @@ bool CButtonUI::Activate() {
     return true;
 }
 
-void CButtonUI::SelectBoundTab(CControlUI* /*tabLayout*/) {}
+void CButtonUI::SelectBoundTab(CControlUI* tabLayout) {
+    auto* tabs = static_cast<CTabLayoutUI*>(tabLayout->InterfaceFor(L"TabLayout"));
+    if (tabs) {
+        tabs->SelectIndex(m_nBindTabIndex);
+    }
+}
 
 void CButtonUI::SetEnabled(bool enabled) {
     CControlUI::SetEnabled(enabled);
@@ -282,7 +288,8 @@ void CButtonUI::PaintCaptionIn(HDC hdc, DWORD color) {
     const CUIString text = GetText();
     if (m_bShowHtml) {
         int links = 0;
-        CRendererUI::DrawMarkupText(hdc, m_pManager, rc, text.Text(), color, nullptr, nullptr, links, m_uTextStyle);
+        CRendererUI::DrawMarkupText(hdc, m_pManager, rc, text.Text(), color, nullptr, nullptr, links,
+                                    m_uTextStyle);
     } else {
         CRendererUI::DrawPlainText(hdc, m_pManager, rc, text.Text(), color, m_nFont, m_uTextStyle);
     }

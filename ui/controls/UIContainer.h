@@ -7,6 +7,17 @@ namespace Tamsk {
 
 class CScrollBarUI;
 
+// A child's size within its minimum and maximum. A maximum below the minimum leaves the minimum in force.
+inline int ClampChildSize(int value, int low, int high) noexcept {
+    if (value > high) {
+        value = high;
+    }
+    if (value < low) {
+        value = low;
+    }
+    return value;
+}
+
 class IContainerUI {
 public:
     // The order of these operations is fixed.

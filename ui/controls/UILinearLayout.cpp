@@ -10,21 +10,6 @@
 
 namespace Tamsk {
 
-namespace {
-
-int Clamp(int value, int low, int high) noexcept {
-    // A maximum below the minimum leaves the minimum in force.
-    if (value > high) {
-        value = high;
-    }
-    if (value < low) {
-        value = low;
-    }
-    return value;
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------------------------------------
 // Separators
 
@@ -110,7 +95,7 @@ void CLinearLayoutBaseUI::HandleEvent(TControlEventUI& event) {
                 if ((size < minSize && oldSize <= minSize) || (size > maxSize && oldSize >= maxSize)) {
                     size = oldSize;
                 } else {
-                    size = Clamp(size, minSize, maxSize);
+                    size = ClampChildSize(size, minSize, maxSize);
                 }
                 edge = lowEdge ? opposite - size : opposite + size;
                 m_ptLastMouse = event.ptMouse;
@@ -199,7 +184,7 @@ void CVerticalLayoutUI::SetBounds(RECT rc) {
         if (sz.cy == 0) {
             ++adjustable;
         } else {
-            sz.cy = Clamp(sz.cy, child->GetMinHeight(), child->GetMaxHeight());
+            sz.cy = ClampChildSize(sz.cy, child->GetMinHeight(), child->GetMaxHeight());
         }
         const RECT pad = child->GetPadding();
         fixedTotal += sz.cy + pad.top + pad.bottom;
@@ -236,12 +221,12 @@ void CVerticalLayoutUI::SetBounds(RECT rc) {
         remaining -= pad.top;
         const SIZE sz = child->MeasureSize(SIZE{available.cx, remaining});
         int height = sz.cy == 0 ? expand : sz.cy;
-        height = Clamp(height, child->GetMinHeight(), child->GetMaxHeight());
+        height = ClampChildSize(height, child->GetMinHeight(), child->GetMaxHeight());
         int width = child->GetFixedWidth();
         if (width == 0) {
             width = (std::max)(0, static_cast<int>(available.cx) - static_cast<int>(pad.left + pad.right));
         }
-        width = Clamp(width, child->GetMinWidth(), child->GetMaxWidth());
+        width = ClampChildSize(width, child->GetMinWidth(), child->GetMaxWidth());
         child->SetBounds(RECT{x + pad.left, y + pad.top, x + pad.left + width, y + pad.top + height});
         y += pad.top + height + pad.bottom + m_nChildPadding;
         needed += pad.top + height + pad.bottom;
@@ -302,7 +287,7 @@ void CHorizontalLayoutUI::SetBounds(RECT rc) {
         if (sz.cx == 0) {
             ++adjustable;
         } else {
-            sz.cx = Clamp(sz.cx, child->GetMinWidth(), child->GetMaxWidth());
+            sz.cx = ClampChildSize(sz.cx, child->GetMinWidth(), child->GetMaxWidth());
         }
         const RECT pad = child->GetPadding();
         fixedTotal += sz.cx + pad.left + pad.right;
@@ -335,12 +320,12 @@ void CHorizontalLayoutUI::SetBounds(RECT rc) {
         remaining -= pad.left;
         const SIZE sz = child->MeasureSize(SIZE{remaining, available.cy});
         int width = sz.cx == 0 ? expand : sz.cx;
-        width = Clamp(width, child->GetMinWidth(), child->GetMaxWidth());
+        width = ClampChildSize(width, child->GetMinWidth(), child->GetMaxWidth());
         int height = child->GetFixedHeight();
         if (height == 0) {
             height = (std::max)(0, static_cast<int>(rc.bottom - rc.top - pad.top - pad.bottom));
         }
-        height = Clamp(height, child->GetMinHeight(), child->GetMaxHeight());
+        height = ClampChildSize(height, child->GetMinHeight(), child->GetMaxHeight());
         child->SetBounds(
             RECT{x + pad.left, rc.top + pad.top, x + pad.left + width, rc.top + pad.top + height});
         x += pad.left + width + pad.right + m_nChildPadding;

@@ -8,11 +8,17 @@
 #include "ui/controls/UIButton.h"
 #include "ui/controls/UIContainer.h"
 #include "ui/controls/UIControl.h"
+#include "ui/controls/UIGifAnim.h"
 #include "ui/controls/UILabel.h"
 #include "ui/controls/UILinearLayout.h"
+#include "ui/controls/UIProgress.h"
 #include "ui/controls/UIScrollBar.h"
+#include "ui/controls/UISlider.h"
+#include "ui/controls/UITabLayout.h"
+#include "ui/controls/UITileLayout.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIResource.h"
+#include "ui/core/UIShadow.h"
 
 namespace Tamsk {
 
@@ -49,17 +55,17 @@ constexpr TTagEntry kTagTable[] = {
     {L"ListContainerElement", nullptr},
     {L"Combo", nullptr},
     {L"ComboBox", nullptr},
-    {L"Slider", nullptr},
-    {L"Progress", nullptr},
+    {L"Slider", &Make<CSliderUI>},
+    {L"Progress", &Make<CProgressUI>},
     {L"DateTime", nullptr},
     {L"TreeView", nullptr},
-    {L"TabLayout", nullptr},
-    {L"TileLayout", nullptr},
-    {L"ChildLayout", nullptr},
+    {L"TabLayout", &Make<CTabLayoutUI>},
+    {L"TileLayout", &Make<CTileLayoutUI>},
+    {L"ChildLayout", &Make<CChildLayoutUI>},
     {L"WebBrowser", nullptr},
     {L"ActiveX", nullptr},
     {L"Flash", nullptr},
-    {L"GifAnim", nullptr},
+    {L"GifAnim", &Make<CGifAnimUI>},
     {L"TreeNode", nullptr},
 };
 
@@ -104,12 +110,27 @@ void AddSkinFont(const CXmlNode& node, CWindowManagerUI& manager) noexcept {
     }
 }
 
-// The drop-shadow settings of the "Window" element. The shadow takes them through its own setters; a
-// manager without a shadow ignores them like any unknown name.
-void ApplyShadowAttribute(CWindowManagerUI& manager, LPCWSTR name, LPCWSTR value) noexcept {
-    (void)manager;
-    (void)name;
-    (void)value;
+// The drop-shadow settings of the "Window" element; the shadow refuses values outside its ranges.
+void ApplyShadowAttribute(CShadowUI& shadow, LPCWSTR name, LPCWSTR value) noexcept {
+    if (std::wcscmp(name, L"shadowsize") == 0) {
+        shadow.SetSize(ReadAttrInt(value));
+    } else if (std::wcscmp(name, L"shadowsharpness") == 0) {
+        // A negative number wraps to a value the range check refuses.
+        shadow.SetSharpness(static_cast<unsigned>(ReadAttrInt(value)));
+    } else if (std::wcscmp(name, L"shadowdarkness") == 0) {
+        shadow.SetDarkness(static_cast<unsigned>(ReadAttrInt(value)));
+    } else if (std::wcscmp(name, L"shadowposition") == 0) {
+        const SIZE offset = ReadAttrSize(value);
+        shadow.SetPosition(offset.cx, offset.cy);
+    } else if (std::wcscmp(name, L"shadowcolor") == 0) {
+        shadow.SetColor(ReadAttrColor(value, false));
+    } else if (std::wcscmp(name, L"shadowcorner") == 0) {
+        shadow.SetShadowCorner(ReadAttrRect(value));
+    } else if (std::wcscmp(name, L"shadowimage") == 0) {
+        shadow.SetImage(value);
+    } else if (std::wcscmp(name, L"showshadow") == 0) {
+        shadow.SetShowShadow(ReadAttrBool(value));
+    }
 }
 
 void ApplyWindowAttribute(CWindowManagerUI& manager, LPCWSTR name, LPCWSTR value) noexcept {
@@ -145,8 +166,8 @@ void ApplyWindowAttribute(CWindowManagerUI& manager, LPCWSTR name, LPCWSTR value
         manager.SetDefaultSelectedColor(ReadAttrColor(value, false));
     } else if (std::wcscmp(name, L"gdiplustext") == 0) {
         manager.SetGdiPlusText(ReadAttrBool(value));
-    } else {
-        ApplyShadowAttribute(manager, name, value);
+    } else if (CShadowUI* shadow = manager.WindowShadow()) {
+        ApplyShadowAttribute(*shadow, name, value);
     }
 }
 

@@ -40,7 +40,8 @@ public:
 
     // skin: a program resource number (MAKEINTRESOURCEW, of type resourceType, read as UTF-8), a text
     // starting with '<' (the document itself), or a skin file name. Returns the root control, or null when
-    // the load fails or nothing was built. manager and parent may be null.
+    // the load fails or nothing was built. manager and parent may be null. Without a parent only the first
+    // top-level control is built, as nothing would hold the others.
     CControlUI* Build(LPCWSTR skin, LPCWSTR resourceType = nullptr,
                       IDialogBuilderCallback* callback = nullptr, CWindowManagerUI* manager = nullptr,
                       CControlUI* parent = nullptr) noexcept;

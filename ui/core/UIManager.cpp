@@ -695,8 +695,9 @@ bool CWindowManagerUI::PreHandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam,
             break;
         }
         TShortcutSearch info = {UpperChar(static_cast<wchar_t>(wParam)), false};
-        CControlUI* control =
-            m_pRoot->WalkControls(&ShortcutProc, &info, FindEnabled | FindTopFirst | FindSelfFirst);
+        // Document order: a label's mnemonic picks the control that follows it in the skin. A top-first
+        // walk would visit the children backwards and pick the one before the label (or none).
+        CControlUI* control = m_pRoot->WalkControls(&ShortcutProc, &info, FindEnabled | FindSelfFirst);
         if (control != nullptr) {
             control->TakeFocus();
             control->Activate();
@@ -1014,6 +1015,11 @@ bool CWindowManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lPar
         const POINT pt = PointFromLParam(lParam);
         m_ptLastMouse = pt;
         if (m_pClick == nullptr) {
+            // The pressed control was destroyed meanwhile: the press still ends here, or the window would
+            // keep every mouse message of the screen.
+            if (m_bMouseCapture) {
+                ReleaseMouse();
+            }
             break;
         }
         CControlUI* click = m_pClick;

@@ -62,7 +62,8 @@ private:
 };
 
 // The entry of a handler taking the whole notification; handler is a member of the deriving class.
-template <class T> TNotifyRouteEntryUI NotifyRouteMsg(LPCWSTR type, LPCWSTR control, void (T::*handler)(TNotifyMsgUI&)) {
+template <class T>
+TNotifyRouteEntryUI NotifyRouteMsg(LPCWSTR type, LPCWSTR control, void (T::*handler)(TNotifyMsgUI&)) {
     TNotifyRouteEntryUI entry;
     entry.strType = type;
     entry.strControl = control;
@@ -72,7 +73,8 @@ template <class T> TNotifyRouteEntryUI NotifyRouteMsg(LPCWSTR type, LPCWSTR cont
 }
 
 // The entry of a handler taking the notification's wParam and lParam.
-template <class T> TNotifyRouteEntryUI NotifyRouteWL(LPCWSTR type, LPCWSTR control, void (T::*handler)(WPARAM, LPARAM)) {
+template <class T>
+TNotifyRouteEntryUI NotifyRouteWL(LPCWSTR type, LPCWSTR control, void (T::*handler)(WPARAM, LPARAM)) {
     TNotifyRouteEntryUI entry;
     entry.strType = type;
     entry.strControl = control;
@@ -95,7 +97,9 @@ public:                                                                         
     const ::Tamsk::TNotifyRouteTableUI* NotifyRoutes() const override;
 
 #define TAMSK_BEGIN_NOTIFY_ROUTES(Class, Base)                                                               \
-    const ::Tamsk::TNotifyRouteTableUI* Class::NotifyRoutes() const { return Class::RouteTable(); }         \
+    const ::Tamsk::TNotifyRouteTableUI* Class::NotifyRoutes() const {                                        \
+        return Class::RouteTable();                                                                          \
+    }                                                                                                        \
     const ::Tamsk::TNotifyRouteTableUI* Class::RouteTable() {                                                \
         using ThisClass = Class;                                                                             \
         using BaseClass = Base;                                                                              \

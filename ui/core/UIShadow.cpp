@@ -303,7 +303,8 @@ void CShadowUI::Create(CWindowManagerUI* manager) noexcept {
         return;
     }
     m_pManager = manager;
-    const DWORD style = kShadowStyle | (static_cast<DWORD>(::GetWindowLongW(parent, GWL_STYLE)) & WS_DLGFRAME);
+    const DWORD style =
+        kShadowStyle | (static_cast<DWORD>(::GetWindowLongW(parent, GWL_STYLE)) & WS_DLGFRAME);
     HINSTANCE instance = AppInstance() != nullptr ? AppInstance() : ::GetModuleHandleW(nullptr);
     m_hWnd = ::CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT, kShadowWindowClass, nullptr, style, 0, 0, 0,
                                0, parent, nullptr, instance, nullptr);
@@ -360,9 +361,9 @@ bool CShadowUI::RenderPixels(std::vector<std::uint32_t>& pixels, RECT& rcShadow)
     pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
 
     if (m_bIsImageMode) {
-        const TImageDataUI* image =
-            m_pManager != nullptr && !m_sShadowImage.IsBlank() ? m_pManager->GetOrLoadImage(m_sShadowImage.Text())
-                                                               : nullptr;
+        const TImageDataUI* image = m_pManager != nullptr && !m_sShadowImage.IsBlank()
+                                        ? m_pManager->GetOrLoadImage(m_sShadowImage.Text())
+                                        : nullptr;
         if (image == nullptr || image->hBitmap == nullptr) {
             return true; // nothing to draw: a transparent shadow
         }

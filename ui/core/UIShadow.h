@@ -45,10 +45,10 @@ public:
     bool IsShowShadow() const noexcept { return m_bIsShowShadow; }
 
     // Setters refuse values outside their ranges (false); an accepted change redraws a visible shadow.
-    bool SetSize(int size) noexcept;           // -20..20
+    bool SetSize(int size) noexcept;                // -20..20
     bool SetSharpness(unsigned sharpness) noexcept; // 0..20
     bool SetDarkness(unsigned darkness) noexcept;   // 0..255
-    bool SetPosition(int x, int y) noexcept;   // -20..20 each
+    bool SetPosition(int x, int y) noexcept;        // -20..20 each
     bool SetColor(DWORD color) noexcept;
     // Turns image mode on.
     bool SetImage(LPCWSTR image) noexcept;

@@ -88,10 +88,17 @@ void CWindowWnd::PostClose(UINT result) noexcept {
 }
 
 LRESULT CWindowWnd::Send(UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept {
+    if (m_hWnd == nullptr) {
+        return 0;
+    }
     return ::SendMessageW(m_hWnd, uMsg, wParam, lParam);
 }
 
 BOOL CWindowWnd::Post(UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept {
+    // Without a window the platform would post a thread message and report success: nothing to post to.
+    if (m_hWnd == nullptr) {
+        return FALSE;
+    }
     return ::PostMessageW(m_hWnd, uMsg, wParam, lParam);
 }
 

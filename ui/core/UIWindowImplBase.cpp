@@ -76,6 +76,8 @@ void WindowImplBase::OnWindowGone(HWND /*hWnd*/) {
         m_pm.ForgetControl(root);
         // Forgetting the root makes the manager let go of the tree; it must still be deleted once.
         if (m_pm.GetRoot() == nullptr) {
+            // A window created again from this object and gone again leaves its first tree here too.
+            delete m_pGoneRoot;
             m_pGoneRoot = root;
         }
     }
@@ -199,8 +201,8 @@ LRESULT WindowImplBase::OnNcHitTestMessage(UINT, WPARAM, LPARAM lParam, bool& bH
     }
 
     const RECT caption = m_pm.DragArea();
-    if (pt.x >= rcClient.left + caption.left && pt.x < rcClient.right - caption.right && pt.y >= caption.top &&
-        pt.y < caption.bottom) {
+    if (pt.x >= rcClient.left + caption.left && pt.x < rcClient.right - caption.right &&
+        pt.y >= caption.top && pt.y < caption.bottom) {
         CControlUI* control = m_pm.FindControlAt(pt);
         if (control != nullptr && !TakesOwnClicks(control->ClassName())) {
             return HTCAPTION;
@@ -230,6 +232,11 @@ LRESULT WindowImplBase::OnSizeMessage(UINT, WPARAM, LPARAM, bool& bHandled) {
     if (::IsIconic(m_hWnd)) {
         return 0;
     }
+    ApplyWindowRegion();
+    return 0;
+}
+
+void WindowImplBase::ApplyWindowRegion() noexcept {
     RECT rc = {0, 0, 0, 0};
     ::GetWindowRect(m_hWnd, &rc);
     ::OffsetRect(&rc, -rc.left, -rc.top);
@@ -241,7 +248,6 @@ LRESULT WindowImplBase::OnSizeMessage(UINT, WPARAM, LPARAM, bool& bHandled) {
         // The window takes the region only on success.
         ::DeleteObject(rgn);
     }
-    return 0;
 }
 
 LRESULT WindowImplBase::OnSysCommandMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
@@ -328,6 +334,11 @@ LRESULT WindowImplBase::OnCreateMessage(UINT, WPARAM, LPARAM, bool& bHandled) {
     if (root != nullptr) {
         (void)m_pm.AttachRoot(root);
         (void)m_pm.AddNotifyListener(this);
+        // The skin's "size" resized the window before its "roundcorner" was read; without this the
+        // corners would wait for the next size change, which a fixed-size window never has.
+        if (!::IsIconic(m_hWnd)) {
+            ApplyWindowRegion();
+        }
         OnTreeReady();
         return 0;
     }

@@ -42,37 +42,37 @@ public:
     void OnWindowGone(HWND hWnd) override;
     ~WindowImplBase() override;
 
-    virtual void OnTreeReady();                   // 6
-    virtual void OnClick(TNotifyMsgUI& msg);      // 7
-    virtual CUIString SkinFolder() = 0;           // 8
-    virtual CUIString SkinFile() = 0;             // 9
-    virtual bool OnDefaultKey(WPARAM key);        // 10
-    virtual int SkinSourceKind() const;           // 11
-    virtual CUIString SkinZipName() const;        // 12
-    virtual LPCWSTR SkinResourceName() const;     // 13
-    virtual LRESULT OnCloseMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);        // 14
-    virtual LRESULT OnDestroyMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);      // 15
-    virtual LRESULT OnTimerMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);        // 16
-    virtual LRESULT OnNcActivateMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);   // 17
-    virtual LRESULT OnActivateMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);     // 18
-    virtual LRESULT OnNcCalcSizeMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);   // 19
-    virtual LRESULT OnNcPaintMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);      // 20
-    virtual LRESULT OnNcHitTestMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);    // 21
+    virtual void OnTreeReady();                                                                      // 6
+    virtual void OnClick(TNotifyMsgUI& msg);                                                         // 7
+    virtual CUIString SkinFolder() = 0;                                                              // 8
+    virtual CUIString SkinFile() = 0;                                                                // 9
+    virtual bool OnDefaultKey(WPARAM key);                                                           // 10
+    virtual int SkinSourceKind() const;                                                              // 11
+    virtual CUIString SkinZipName() const;                                                           // 12
+    virtual LPCWSTR SkinResourceName() const;                                                        // 13
+    virtual LRESULT OnCloseMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);         // 14
+    virtual LRESULT OnDestroyMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);       // 15
+    virtual LRESULT OnTimerMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);         // 16
+    virtual LRESULT OnNcActivateMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);    // 17
+    virtual LRESULT OnActivateMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);      // 18
+    virtual LRESULT OnNcCalcSizeMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);    // 19
+    virtual LRESULT OnNcPaintMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);       // 20
+    virtual LRESULT OnNcHitTestMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);     // 21
     virtual LRESULT OnGetMinMaxInfoMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled); // 22
-    virtual LRESULT OnMouseWheelMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);   // 23
-    virtual LRESULT OnMouseHoverMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);   // 24
-    virtual LRESULT OnSizeMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);         // 25
-    virtual LRESULT OnCharMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);         // 26
-    virtual LRESULT OnSysCommandMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);   // 27
-    virtual LRESULT OnCreateMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);       // 28
-    virtual LRESULT OnKeyDownMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);      // 29
-    virtual LRESULT OnKillFocusMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);    // 30
-    virtual LRESULT OnSetFocusMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);     // 31
-    virtual LRESULT OnLButtonDownMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);  // 32
-    virtual LRESULT OnLButtonUpMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);    // 33
-    virtual LRESULT OnMouseMoveMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);    // 34
-    virtual LRESULT OnOtherMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);        // 35
-    virtual LONG FrameStyle() const;                                                                // 36
+    virtual LRESULT OnMouseWheelMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);    // 23
+    virtual LRESULT OnMouseHoverMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);    // 24
+    virtual LRESULT OnSizeMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);          // 25
+    virtual LRESULT OnCharMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);          // 26
+    virtual LRESULT OnSysCommandMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);    // 27
+    virtual LRESULT OnCreateMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);        // 28
+    virtual LRESULT OnKeyDownMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);       // 29
+    virtual LRESULT OnKillFocusMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);     // 30
+    virtual LRESULT OnSetFocusMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);      // 31
+    virtual LRESULT OnLButtonDownMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);   // 32
+    virtual LRESULT OnLButtonUpMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);     // 33
+    virtual LRESULT OnMouseMoveMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);     // 34
+    virtual LRESULT OnOtherMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);         // 35
+    virtual LONG FrameStyle() const;                                                                 // 36
 
     // INotifyUI: routes through the pump.
     void OnNotify(TNotifyMsgUI& msg) override;
@@ -93,6 +93,8 @@ protected:
 private:
     // Kind 4: the skin archive from the resource module. False when the resource is missing or empty.
     bool UseZipResource() noexcept;
+    // The window region: the window's rectangle with the skin's rounded corners.
+    void ApplyWindowRegion() noexcept;
     // The tree the manager let go of when the window went (see OnWindowGone); deleted with the object.
     CControlUI* m_pGoneRoot = nullptr;
 };

@@ -15,6 +15,7 @@
 
 namespace Tamsk {
 
+class CByteBufferUI;
 class CUIString;
 class CWindowManagerUI;
 struct TImageDataUI;
@@ -107,6 +108,9 @@ public:
     // manager's cache). type is null for skin files. Null on any failure.
     [[nodiscard]] static TImageDataUI* LoadSkinImage(const wchar_t* name, const wchar_t* type,
                                                      DWORD mask) noexcept;
+    // A skin picture's bytes by name: from the resource folder or the skin archive as the resource
+    // settings say, else from the name taken as a file path. Only a whole, non-empty file counts.
+    [[nodiscard]] static bool ReadSkinPicture(const wchar_t* name, CByteBufferUI& bytes) noexcept;
     // Decodes image bytes (PNG, JPEG, BMP, ... as stb_image reads them) into a new image record.
     [[nodiscard]] static TImageDataUI* DecodeSkinImage(const void* data, std::size_t size,
                                                        DWORD mask) noexcept;

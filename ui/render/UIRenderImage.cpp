@@ -46,17 +46,27 @@ TImageDataUI* CRendererUI::LoadSkinImage(const wchar_t* name, const wchar_t* typ
     bool found = false;
     if (type != nullptr) {
         found = ReadModuleResource(name, type, bytes);
+        if (!found && !IS_INTRESOURCE(name)) {
+            found = ReadWholeFile(name, bytes);
+        }
     } else {
-        // Folder or archive as the resource settings say, without the skin documents' size limit.
-        found = ReadSkinFile(name, bytes, 0) == nullptr;
-    }
-    if (!found && !IS_INTRESOURCE(name)) {
-        found = ReadWholeFile(name, bytes);
+        found = ReadSkinPicture(name, bytes);
     }
     if (!found || bytes.Size() == 0) {
         return nullptr;
     }
     return DecodeSkinImage(bytes.Data(), bytes.Size(), mask);
+}
+
+bool CRendererUI::ReadSkinPicture(const wchar_t* name, CByteBufferUI& bytes) noexcept {
+    if (name == nullptr || IS_INTRESOURCE(name) || *name == L'\0') {
+        return false;
+    }
+    // Folder or archive as the resource settings say, without the skin documents' size limit.
+    if (ReadSkinFile(name, bytes, 0) == nullptr && bytes.Size() != 0) {
+        return true;
+    }
+    return ReadWholeFile(name, bytes);
 }
 
 bool CRendererUI::DrawImagePiece(HDC hdc, CWindowManagerUI* manager, const RECT& item, const RECT& paint,
