@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define TAMSK_X86_DISPATCH 1
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -370,6 +373,44 @@ void RestoreOpaqueAlphaRow(std::uint32_t* row, LONG count) noexcept {
     }
 }
 
+#if defined(TAMSK_X86_DISPATCH)
+// The same with AVX2, sixteen pixels a step, on processors that have it (chosen at run time: the
+// targets themselves assume no more than SSE2, or nothing at all on i686).
+__attribute__((target("avx2"))) void RestoreOpaqueAlphaRowAvx2(std::uint32_t* row, LONG count) noexcept {
+    LONG xx = 0;
+    const __m256i bias = _mm256_set1_epi32(0x7FFFFFFF);
+    const __m256i limit = _mm256_set1_epi32(INT32_MIN + 0x00FFFFFF);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; xx + 16 <= count; xx += 16) {
+        auto* at = reinterpret_cast<__m256i*>(row + xx);
+        const __m256i a = _mm256_loadu_si256(at);
+        const __m256i b = _mm256_loadu_si256(at + 1);
+        const __m256i drawnA = _mm256_cmpgt_epi32(limit, _mm256_add_epi32(a, bias));
+        const __m256i drawnB = _mm256_cmpgt_epi32(limit, _mm256_add_epi32(b, bias));
+        if (_mm256_testz_si256(_mm256_or_si256(drawnA, drawnB), _mm256_or_si256(drawnA, drawnB))) {
+            continue;
+        }
+        _mm256_storeu_si256(at, _mm256_or_si256(a, _mm256_and_si256(drawnA, alpha)));
+        _mm256_storeu_si256(at + 1, _mm256_or_si256(b, _mm256_and_si256(drawnB, alpha)));
+    }
+    for (; xx < count; ++xx) {
+        row[xx] = OpaqueIfGdiDrawn(row[xx]);
+    }
+}
+#endif
+
+using RestoreRowFn = void (*)(std::uint32_t*, LONG) noexcept;
+
+RestoreRowFn PickRestoreRow() noexcept {
+#if defined(TAMSK_X86_DISPATCH)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        return &RestoreOpaqueAlphaRowAvx2;
+    }
+#endif
+    return &RestoreOpaqueAlphaRow;
+}
+
 } // namespace
 
 void CRendererUI::RestoreOpaqueAlpha(void* bits, int rowWidth, const RECT& rc) noexcept {
@@ -382,10 +423,11 @@ void CRendererUI::RestoreOpaqueAlpha(void* bits, int rowWidth, const RECT& rc) n
     if (right <= left) {
         return;
     }
+    static const RestoreRowFn restoreRow = PickRestoreRow();
     auto* pixels = static_cast<std::uint32_t*>(bits);
     for (LONG yy = top; yy < rc.bottom; ++yy) {
-        RestoreOpaqueAlphaRow(
-            pixels + static_cast<std::size_t>(yy) * static_cast<std::size_t>(rowWidth) + left, right - left);
+        restoreRow(pixels + static_cast<std::size_t>(yy) * static_cast<std::size_t>(rowWidth) + left,
+                   right - left);
     }
 }
 
