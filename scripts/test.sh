@@ -8,6 +8,8 @@ cd "$root"
 scripts/install-deps.sh
 scripts/build-deps.sh i686
 scripts/build-deps.sh x86_64
+# pugixml, the markup benchmark's reference (bench_smoke); never linked into the program.
+scripts/build-bench-deps.sh x86_64
 jobs=$(nproc)
 product=${NUDGE_PRODUCT_BUILD_DIR:-$root/build/release}
 build=${NUDGE_BUILD_DIR:-$root/build/test}

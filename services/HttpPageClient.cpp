@@ -12,6 +12,9 @@ static_assert(CURL_ERROR_SIZE == 256, "the client's error buffer has libcurl's s
 namespace {
 
 constexpr long kGetTotalTimeout = 30;
+// libcurl follows any number of redirects unless told otherwise: a server that redirects to itself would
+// be asked again and again until the 30 seconds are up.
+constexpr long kMaxRedirects = 20;
 
 // libcurl's global set-up must happen once and never race: the first client of any thread does it,
 // under the guarantee of a function-local static.
@@ -158,6 +161,7 @@ int CHttpPageClient::PerformGet(const CHttpPageRequest& request, std::vector<std
         !step.Ok(curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_nConnectTimeout))) ||
         !step.Ok(curl_easy_setopt(c, CURLOPT_URL, request.m_strUrl.c_str())) ||
         !step.Ok(curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L)) ||
+        !step.Ok(curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects)) ||
         !step.Ok(curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &CHttpPageClient::WriteBody)) ||
         !step.Ok(curl_easy_setopt(c, CURLOPT_WRITEDATA, &body)) ||
         // Whatever m_nTimeout holds, a GET has 30 seconds in all.

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <random>
@@ -771,6 +772,33 @@ TEST(Hsl, NeutralExtremesAndRoundTrips) {
                     << std::hex << c << " shift " << std::dec << shift << " byte " << bit;
             }
         }
+    }
+}
+
+// The pass works four pixels at a time with a scalar tail: every width, offset and boundary value must
+// give what the plain per-pixel rule gives.
+TEST(PixelBuffers, RestoreOpaqueAlphaMatchesThePlainRuleAtAnyWidth) {
+    static const std::uint32_t kEdges[] = {0x00000000, 0x00000001, 0x00FFFFFF, 0x01000000, 0x7FFFFFFF,
+                                           0x80000000, 0x80FFFFFF, 0xFF000000, 0xFFFFFFFF, 0x00800000};
+    std::mt19937 rng(4242);
+    for (int run = 0; run < 300; ++run) {
+        const int width = 1 + static_cast<int>(rng() % 23);
+        const int height = 1 + static_cast<int>(rng() % 5);
+        std::vector<std::uint32_t> px(static_cast<size_t>(width * height));
+        for (auto& p : px)
+            p = (rng() & 1) ? kEdges[rng() % (sizeof kEdges / sizeof kEdges[0])]
+                            : static_cast<std::uint32_t>(rng());
+        const RECT rc{static_cast<LONG>(rng() % 6) - 2, static_cast<LONG>(rng() % 3) - 1,
+                      static_cast<LONG>(rng() % (width + 4)), static_cast<LONG>(rng() % (height + 1))};
+        std::vector<std::uint32_t> expected = px;
+        for (LONG y = std::max<LONG>(rc.top, 0); y < rc.bottom; ++y)
+            for (LONG x = std::max<LONG>(rc.left, 0); x < std::min<LONG>(rc.right, width); ++x) {
+                std::uint32_t& e = expected[static_cast<size_t>(y * width + x)];
+                if ((e & 0xFF000000u) == 0 && (e & 0x00FFFFFFu) != 0)
+                    e |= 0xFF000000u;
+            }
+        CRendererUI::RestoreOpaqueAlpha(px.data(), width, rc);
+        ASSERT_EQ(px, expected) << "run " << run << ", width " << width;
     }
 }
 

@@ -319,9 +319,12 @@ DWORD TZipArchiveUI::BeginEntry(int index) noexcept {
     if (e.method == 0 && e.compressedSize != e.uncompressedSize) {
         return ZipCorrupt;
     }
-    input = static_cast<BYTE*>(std::malloc(kInputBufferSize));
-    if (input == nullptr) {
-        return ZipCorrupt;
+    // A memory source is inflated in place; only a file needs a buffer of input.
+    if (memory == nullptr) {
+        input = static_cast<BYTE*>(std::malloc(kInputBufferSize));
+        if (input == nullptr) {
+            return ZipCorrupt;
+        }
     }
     if (e.method == 8) {
         std::memset(&stream, 0, sizeof(stream));
@@ -372,23 +375,40 @@ DWORD TZipArchiveUI::Extract(int index, BYTE* buffer, DWORD bufferSize, DWORD* d
                 EndEntry();
                 return ZipInflateFailed;
             }
-            DWORD piece = compressedLeft < kInputBufferSize ? compressedLeft : kInputBufferSize;
-            if (!ReadAt(dataPos, input, piece)) {
-                EndEntry();
-                return ZipReadFailed;
+            if (memory != nullptr) {
+                // BeginEntry checked the whole extent against the source's size.
+                stream.next_in = const_cast<BYTE*>(memory + dataPos);
+                stream.avail_in = compressedLeft;
+                dataPos += compressedLeft;
+                compressedLeft = 0;
+            } else {
+                DWORD piece = compressedLeft < kInputBufferSize ? compressedLeft : kInputBufferSize;
+                if (!ReadAt(dataPos, input, piece)) {
+                    EndEntry();
+                    return ZipReadFailed;
+                }
+                dataPos += piece;
+                compressedLeft -= piece;
+                stream.next_in = input;
+                stream.avail_in = piece;
             }
-            dataPos += piece;
-            compressedLeft -= piece;
-            stream.next_in = input;
-            stream.avail_in = piece;
         }
         stream.next_out = buffer + done;
         stream.avail_out = room;
-        int status = inflate(&stream, Z_SYNC_FLUSH);
+        // With all the input handed over and room for all the output, Z_FINISH lets zlib skip copying
+        // the output into its 32 KiB window, which only a later call would need.
+        const bool whole = compressedLeft == 0 && room == outputLeft;
+        int status = inflate(&stream, whole ? Z_FINISH : Z_SYNC_FLUSH);
         DWORD produced = room - stream.avail_out;
         crc = crc32(crc, buffer + done, produced);
         done += produced;
         outputLeft -= produced;
+        // Z_FINISH reports a full output buffer or used-up input as Z_BUF_ERROR where Z_SYNC_FLUSH says
+        // Z_OK: both mean only that the stream has not ended yet.
+        if (whole && status == Z_BUF_ERROR && (stream.avail_out == 0 || stream.avail_in == 0) &&
+            produced > 0) {
+            status = Z_OK;
+        }
         if (status == Z_STREAM_END) {
             streamEnded = true;
         } else if (status != Z_OK && !(status == Z_BUF_ERROR && produced == 0 && stream.avail_in == 0)) {

@@ -5,6 +5,15 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define TAMSK_X86_DISPATCH 1
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Tamsk {
 
@@ -328,12 +337,98 @@ void CRendererUI::ClearBitmapRect(void* bits, int rowWidth, const RECT& rc) noex
     ForEachPixel(bits, rowWidth, rc, [](std::uint32_t& px) { px = 0; });
 }
 
-void CRendererUI::RestoreOpaqueAlpha(void* bits, int rowWidth, const RECT& rc) noexcept {
-    ForEachPixel(bits, rowWidth, rc, [](std::uint32_t& px) {
-        if ((px & 0xFF000000u) == 0 && (px & 0x00FFFFFFu) != 0) {
-            px |= 0xFF000000u;
+namespace {
+
+// This pass runs over the whole window at every frame. "Alpha 0 and some colour" is one unsigned test:
+// 1 <= px <= 0x00FFFFFF.
+inline std::uint32_t OpaqueIfGdiDrawn(std::uint32_t px) noexcept {
+    const std::uint32_t drawn = static_cast<std::uint32_t>(px - 1u < 0x00FFFFFFu);
+    return px | ((0u - drawn) & 0xFF000000u);
+}
+
+void RestoreOpaqueAlphaRow(std::uint32_t* row, LONG count) noexcept {
+    LONG xx = 0;
+#if defined(__SSE2__)
+    // Eight pixels at a time. SSE2 compares only signed lanes, so the unsigned test is moved by
+    // 0x80000000: px - 1 + 0x80000000 < 0x80FFFFFF, signed. Most of a composed window is opaque or
+    // untouched, so a block without GDI-drawn pixels is left unwritten.
+    const __m128i bias = _mm_set1_epi32(0x7FFFFFFF);
+    const __m128i limit = _mm_set1_epi32(INT32_MIN + 0x00FFFFFF);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; xx + 8 <= count; xx += 8) {
+        auto* at = reinterpret_cast<__m128i*>(row + xx);
+        const __m128i a = _mm_loadu_si128(at);
+        const __m128i b = _mm_loadu_si128(at + 1);
+        const __m128i drawnA = _mm_cmplt_epi32(_mm_add_epi32(a, bias), limit);
+        const __m128i drawnB = _mm_cmplt_epi32(_mm_add_epi32(b, bias), limit);
+        if (_mm_movemask_epi8(_mm_or_si128(drawnA, drawnB)) == 0) {
+            continue;
         }
-    });
+        _mm_storeu_si128(at, _mm_or_si128(a, _mm_and_si128(drawnA, alpha)));
+        _mm_storeu_si128(at + 1, _mm_or_si128(b, _mm_and_si128(drawnB, alpha)));
+    }
+#endif
+    for (; xx < count; ++xx) {
+        row[xx] = OpaqueIfGdiDrawn(row[xx]);
+    }
+}
+
+#if defined(TAMSK_X86_DISPATCH)
+// The same with AVX2, sixteen pixels a step, on processors that have it (chosen at run time: the
+// targets themselves assume no more than SSE2, or nothing at all on i686).
+__attribute__((target("avx2"))) void RestoreOpaqueAlphaRowAvx2(std::uint32_t* row, LONG count) noexcept {
+    LONG xx = 0;
+    const __m256i bias = _mm256_set1_epi32(0x7FFFFFFF);
+    const __m256i limit = _mm256_set1_epi32(INT32_MIN + 0x00FFFFFF);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+    for (; xx + 16 <= count; xx += 16) {
+        auto* at = reinterpret_cast<__m256i*>(row + xx);
+        const __m256i a = _mm256_loadu_si256(at);
+        const __m256i b = _mm256_loadu_si256(at + 1);
+        const __m256i drawnA = _mm256_cmpgt_epi32(limit, _mm256_add_epi32(a, bias));
+        const __m256i drawnB = _mm256_cmpgt_epi32(limit, _mm256_add_epi32(b, bias));
+        if (_mm256_testz_si256(_mm256_or_si256(drawnA, drawnB), _mm256_or_si256(drawnA, drawnB))) {
+            continue;
+        }
+        _mm256_storeu_si256(at, _mm256_or_si256(a, _mm256_and_si256(drawnA, alpha)));
+        _mm256_storeu_si256(at + 1, _mm256_or_si256(b, _mm256_and_si256(drawnB, alpha)));
+    }
+    for (; xx < count; ++xx) {
+        row[xx] = OpaqueIfGdiDrawn(row[xx]);
+    }
+}
+#endif
+
+using RestoreRowFn = void (*)(std::uint32_t*, LONG) noexcept;
+
+RestoreRowFn PickRestoreRow() noexcept {
+#if defined(TAMSK_X86_DISPATCH)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        return &RestoreOpaqueAlphaRowAvx2;
+    }
+#endif
+    return &RestoreOpaqueAlphaRow;
+}
+
+} // namespace
+
+void CRendererUI::RestoreOpaqueAlpha(void* bits, int rowWidth, const RECT& rc) noexcept {
+    if (bits == nullptr || rowWidth <= 0) {
+        return;
+    }
+    const LONG left = std::max<LONG>(rc.left, 0);
+    const LONG right = std::min<LONG>(rc.right, rowWidth);
+    const LONG top = std::max<LONG>(rc.top, 0);
+    if (right <= left) {
+        return;
+    }
+    static const RestoreRowFn restoreRow = PickRestoreRow();
+    auto* pixels = static_cast<std::uint32_t*>(bits);
+    for (LONG yy = top; yy < rc.bottom; ++yy) {
+        restoreRow(pixels + static_cast<std::size_t>(yy) * static_cast<std::size_t>(rowWidth) + left,
+                   right - left);
+    }
 }
 
 } // namespace Tamsk

@@ -1,0 +1,135 @@
+#include "bench/SkinBench.h"
+
+#include "app/MainFrame.h"
+#include "bench/BaselineImage.h"
+#include "ui/controls/UIControl.h"
+#include "ui/core/UIMarkup.h"
+#include "ui/core/UIResource.h"
+
+#include <objbase.h>
+
+namespace nudge::bench {
+
+namespace {
+
+// The popup's window without its reports and actions: the same skin source, the same variant rows
+// (Benefit), the same style. Every sample builds a new one, so pictures are decoded anew each time.
+class BenchFrame : public Tamsk::WindowImplBase {
+public:
+    LPCWSTR WindowClassName() const override { return L"NudgeBenchFrame"; }
+    Tamsk::CUIString SkinFolder() override { return Tamsk::CUIString(L""); }
+    Tamsk::CUIString SkinFile() override { return Tamsk::CUIString(L"main_frame.xml"); }
+    int SkinSourceKind() const override { return Tamsk::SkinFromZipResource; }
+    LPCWSTR SkinResourceName() const override { return L"SKINDATA"; }
+    void OnTreeReady() override {
+        const PopupSkinRow* row = PopupSkinRowFor(PopupVariant::Benefit);
+        if (Tamsk::CControlUI* main = m_pm.FindControlByName(L"vec_main"))
+            main->ApplyAttribute(L"bkimage", row->szBkImage);
+        if (Tamsk::CControlUI* buy = m_pm.FindControlByName(L"btn_buyvip")) {
+            buy->ApplyAttribute(L"pos", row->szBuyPos);
+            buy->ApplyAttribute(L"width", row->szBuyWidth);
+            buy->ApplyAttribute(L"height", row->szBuyHeight);
+            buy->ApplyAttribute(L"normalimage", row->szBuyNormalImage);
+            buy->ApplyAttribute(L"hotimage", row->szBuyHotImage);
+            buy->ApplyAttribute(L"pushedimage", row->szBuyPushedImage);
+        }
+    }
+};
+
+// The popup's style without the visible bit, so that creation and the first paint are timed apart.
+constexpr DWORD kFrameStyle = 0x96C80000 & ~WS_VISIBLE;
+
+struct FrameSample {
+    double create = 0; // WM_CREATE: the archive, parse, build, attach, the variant's attributes
+    double first = 0;  // show and the first paint: first layout, picture decoding, compose, present
+    double repaint = 0;
+    bool ok = false;
+};
+
+FrameSample OneFrame(int repaints) {
+    FrameSample s;
+    auto* frame = new BenchFrame;
+    const double t0 = NowMicros();
+    HWND hwnd = frame->CreateNative(nullptr, nullptr, kFrameStyle, WS_EX_TOOLWINDOW, 0, 0, 350, 250, nullptr);
+    const double t1 = NowMicros();
+    if (hwnd) {
+        ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        ::UpdateWindow(hwnd);
+        const double t2 = NowMicros();
+        s.create = t1 - t0;
+        s.first = t2 - t1;
+        s.ok = (::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+        std::vector<double> r;
+        for (int i = 0; i < repaints; ++i) {
+            const double a = NowMicros();
+            ::InvalidateRect(hwnd, nullptr, FALSE);
+            ::UpdateWindow(hwnd);
+            r.push_back(NowMicros() - a);
+        }
+        s.repaint = Median(r);
+        ::DestroyWindow(hwnd);
+    }
+    delete frame;
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+        ::DispatchMessageW(&msg);
+    return s;
+}
+
+} // namespace
+
+void BenchSkin(const Options& o) {
+    HINSTANCE self = ::GetModuleHandleW(nullptr);
+    if (!::FindResourceW(self, L"SKINDATA", L"ZIPRES")) {
+        PutText("skin_status", "n/a (popup not built)");
+        return;
+    }
+    (void)::CoInitialize(nullptr);
+    Tamsk::SetAppInstance(self);
+
+    std::vector<double> create, first, repaint;
+    OneFrame(1); // class registration, GDI+ start-up and other once-per-process work
+    for (int r = 0; r < o.reps; ++r) {
+        const FrameSample s = OneFrame(5);
+        if (!s.ok) {
+            PutText("skin_status", "n/a (the popup's window did not become layered)");
+            ::CoUninitialize();
+            return;
+        }
+        create.push_back(s.create);
+        first.push_back(s.first);
+        repaint.push_back(s.repaint);
+    }
+    // The parse alone, through the same skin resources (the archive in the program's resource).
+    const double parse = MedianMicros(o.reps, 1, [] {
+        Tamsk::CXmlMarkup xml;
+        if (!xml.LoadFromSkinFile(L"main_frame.xml"))
+            std::abort();
+    });
+    Put("skin_parse_us", parse);
+    Put("skin_build_us", Median(create) - parse);
+    Put("skin_first_paint_us", Median(first));
+    Put("skin_total_us", Median(create) + Median(first));
+    Put("repaint_us", Median(repaint));
+
+    // The baseline: one picture out of a ZIP block, decoded and put on a layered window, and the present
+    // alone of a kept image (the floor under any repaint).
+    DWORD size = 0;
+    const BYTE* zip = FindZipResource(self, L"BASELINE", size);
+    BaselinePicture picture;
+    if (DecodeFirstMemberPng(zip, size, picture)) {
+        HWND window = ::CreateWindowExW(WS_EX_LAYERED | WS_EX_TOOLWINDOW, L"STATIC", L"", WS_POPUP, 0, 0,
+                                        picture.width, picture.height, nullptr, nullptr, self, nullptr);
+        Put("skin_base_us", MedianMicros(o.reps, 1, [&] {
+                BaselinePicture p;
+                if (!DecodeFirstMemberPng(zip, size, p) || !PresentLayered(window, p, POINT{0, 0}))
+                    std::abort();
+            }));
+        LayeredPresenter presenter(picture);
+        Put("repaint_base_us", MedianMicros(o.reps, 5, [&] { presenter.Present(window); }));
+        ::DestroyWindow(window);
+    }
+    ::CoUninitialize();
+}
+
+} // namespace nudge::bench
