@@ -4,6 +4,7 @@
 #include "services/DiagnosticLog.h"
 
 #include <ctime>
+#include <cwchar>
 
 namespace {
 
@@ -23,23 +24,10 @@ template <typename T> T ReadField(const volatile T& field) noexcept {
 int32_t ParseDecimalInt32(const wchar_t* text) noexcept {
     if (!text)
         return 0;
-    const wchar_t* p = text;
-    while (*p == L' ' || (*p >= L'\t' && *p <= L'\r'))
-        ++p;
-    bool negative = false;
-    if (*p == L'+' || *p == L'-') {
-        negative = *p == L'-';
-        ++p;
-    }
-    // Saturates like strtol with a 32-bit long; the rest of the digits are still consumed.
-    const int64_t limit = negative ? 2147483648LL : 2147483647LL;
-    int64_t value = 0;
-    for (; *p >= L'0' && *p <= L'9'; ++p) {
-        value = value * 10 + (*p - L'0');
-        if (value > limit)
-            value = limit;
-    }
-    return static_cast<int32_t>(negative ? -value : value);
+    // The run-time's own rules: its notion of white space (U+00A0 and U+3000 included), a sign, and
+    // saturation at the limits of long, which is 32 bits on Windows.
+    static_assert(sizeof(long) == sizeof(int32_t), "long must be 32 bits, as on Windows");
+    return static_cast<int32_t>(std::wcstol(text, nullptr, 10));
 }
 
 int32_t StampDayNumber(const std::wstring& stamp) noexcept {

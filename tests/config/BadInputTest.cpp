@@ -126,7 +126,7 @@ protected:
 TEST_F(BadInputTest, StampParsingMatchesTheRuntime) {
     std::mt19937 rng(20261211);
     Budget budget(3);
-    static const wchar_t alphabet[] = L"0123456789+- \t\r\nxX";
+    static const wchar_t alphabet[] = L"0123456789+- \t\r\nxX\u00a0\u3000\u2003";
     for (int i = 0; i < 20000 && budget.Left(); ++i) {
         std::wstring text;
         for (int n = static_cast<int>(rng() % 24); n > 0; --n)
