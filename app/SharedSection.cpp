@@ -44,7 +44,7 @@ bool SharedSection::OpenOrCreateSection(const char* name, bool openExisting, std
     if (!section)
         return false;
     nudge::UniqueHandle owner(section);
-    m_nCreatedSize = rounded;
+    m_nCreatedSize = size;
     if (error == ERROR_ALREADY_EXISTS) {
         m_nCreatedSize = 0;
         if (!openExisting)

@@ -111,7 +111,7 @@ TEST(UserInfoMemory, CreatedHereWhenTheHostHasNone) {
     ASSERT_TRUE(host.Ready()) << host.ReadyText();
     OpenUserInfoMemory();
     ASSERT_NE(GetUserInfoRecord(), nullptr);
-    EXPECT_EQ(GetUserInfoHolder()->CreatedSize(), 65536u);
+    EXPECT_EQ(GetUserInfoHolder()->CreatedSize(), 1024u);
     EXPECT_EQ(GetUserInfoHolder()->Name(), kUserInfoSectionName);
     EXPECT_EQ(ViewBytes(1024), std::string(1024, '\0'));
     EXPECT_EQ(ReadPaySign(), L"");
@@ -202,8 +202,9 @@ TEST(SharedSectionTest, FailurePathsLeaveNothingHeld) {
     EXPECT_FALSE(section.OpenOrCreateSection("Local\\NudgeSpineTest", true, 0xFFFFFFFFu));
     EXPECT_EQ(section.SectionHandle(), nullptr);
 
+    // The size asked for is recorded; the section itself is a whole 64 KiB, so a larger view maps.
     ASSERT_TRUE(section.OpenOrCreateSection("Local\\NudgeSpineTest", false, 1));
-    EXPECT_EQ(section.CreatedSize(), 65536u);
+    EXPECT_EQ(section.CreatedSize(), 1u);
     EXPECT_EQ(section.Name(), L"Local\\NudgeSpineTest");
     ASSERT_TRUE(section.MapView(4096));
     static_cast<char*>(section.View())[0] = 'x';
