@@ -32,8 +32,12 @@ std::wstring UnixToWindowsPath(const std::string& unixPath) {
     return out;
 }
 
-std::wstring SourcePath(const std::wstring& relative) { return FromEnv("NUDGE_SOURCE_DIR", relative); }
-std::wstring BinaryPath(const std::wstring& relative) { return FromEnv("NUDGE_BINARY_DIR", relative); }
+std::wstring SourcePath(const std::wstring& relative) {
+    return FromEnv("NUDGE_SOURCE_DIR", relative);
+}
+std::wstring BinaryPath(const std::wstring& relative) {
+    return FromEnv("NUDGE_BINARY_DIR", relative);
+}
 
 std::string ReadFileBytes(const std::wstring& path) {
     HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -77,6 +81,22 @@ ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs) {
     }
     GetExitCodeProcess(pi.hProcess, &result.exitCode);
     return result;
+}
+
+bool StartUnixProgram(const std::wstring& commandLine) {
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
+    line.push_back(L'\0');
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    // A real process after all (a Windows program of that name): its handles are ours to close.
+    if (pi.hProcess) {
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    return true;
 }
 
 } // namespace nudge::test

@@ -25,4 +25,9 @@ struct ProcessResult {
 // Runs a command line and waits for it; a process still running after the timeout is terminated.
 ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs = 30000);
 
+// Starts a Unix program (Wine runs an ELF file given by its path itself) and does not wait for it. Wine
+// hands back no process handle for such a program and leaves the thread handle undefined: neither may be
+// closed, or some other handle of the caller's that happens to have that value goes with it.
+bool StartUnixProgram(const std::wstring& commandLine);
+
 } // namespace nudge::test

@@ -203,7 +203,8 @@ TEST_F(ProcessFaults, ClickLogEndpointFaultsChangeNothingAndTheProcessEndsAfterT
         std::printf("%-32s exit %.0f ms after the click\n", c.name, ms);
         ASSERT_GE(ms, 0) << "still running 10 s after the click";
         EXPECT_EQ(code, 0u);
-        EXPECT_LT(ms, 5000);
+        EXPECT_GE(ms, 1400) << "the quit came before the pause ended";
+        EXPECT_LT(ms, 2500) << "a report held the exit beyond the pause";
         if (server) {
             EXPECT_GE(server->Requests(), 1) << "the reports never reached the endpoint";
         }

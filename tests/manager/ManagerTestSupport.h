@@ -111,16 +111,8 @@ inline bool StartUnix(const std::string& command, TUnixRun& run) {
     ::DeleteFileW(run.marker.c_str());
     const std::string script =
         command + "; echo $? > " + marker + ".part && mv " + marker + ".part " + marker;
-    std::wstring line = L"Z:\\bin\\sh -c \"" + std::wstring(script.begin(), script.end()) + L"\"";
-    STARTUPINFOW si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (!::CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        return false;
-    }
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
-    return true;
+    return nudge::test::StartUnixProgram(L"Z:\\bin\\sh -c \"" + std::wstring(script.begin(), script.end()) +
+                                         L"\"");
 }
 
 // 1 when the command has finished with status 0, 0 when it failed, -1 while it runs.

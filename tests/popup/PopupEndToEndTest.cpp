@@ -82,8 +82,8 @@ std::wstring Wide(const std::string& text) {
     return std::wstring(text.begin(), text.end());
 }
 
-// Runs a shell command on the Unix side (Wine starts ELF programs itself) and waits for it. The handle
-// Wine returns for such a process cannot be waited on: the command leaves its status in a file instead.
+// Runs a shell command on the Unix side (Wine starts ELF programs itself) and waits for it. Wine gives no
+// handle to wait on for such a process: the command leaves its status in a file instead.
 // The command must not contain double quotes.
 bool RunUnix(const std::string& command, DWORD timeoutMs = 20000) {
     static int serial = 0;
@@ -95,14 +95,8 @@ bool RunUnix(const std::string& command, DWORD timeoutMs = 20000) {
                                ".status";
     const std::wstring markerPath = test::UnixToWindowsPath(marker);
     DeleteFileW(markerPath.c_str());
-    std::wstring line = Wide("/bin/sh -c \"" + command + " ; echo $? > " + marker + "\"");
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!test::StartUnixProgram(Wide("/bin/sh -c \"" + command + " ; echo $? > " + marker + "\"")))
         return false;
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
     for (DWORD waited = 0; waited < timeoutMs; waited += 20) {
         const std::string status = test::ReadFileBytes(markerPath);
         if (!status.empty() && status.back() == '\n') {
@@ -547,6 +541,8 @@ TEST_F(PopupEndToEnd, EachVariantShowsItsPopupAndActsOnItsButtons) {
         EXPECT_EQ(*code, 0u);
         // Seen hidden a little after the action began: allow for the polling.
         EXPECT_GE(ended - hiddenAt + 200, kPauseMs) << "the quit came before the pause ended";
+        // And not much after it: no report holds the exit (the Benefit host answers a second late).
+        EXPECT_LT(ended - hiddenAt, kPauseMs + 1000 + (s.hostMessage ? 1000 : 0)) << "the exit came late";
         if (!s.hostMessage) {
             EXPECT_EQ(host.Record(), "");
         }
@@ -624,8 +620,8 @@ TEST_F(PopupEndToEnd, StalledClickLogServerDoesNotHoldTheExit) {
     const std::optional<DWORD> code = program.WaitForExit(20000);
     ASSERT_TRUE(code.has_value());
     EXPECT_EQ(*code, 0u);
-    // The transfers would wait far longer than this for a reply.
-    EXPECT_LT(GetTickCount64() - clicked, kPauseMs + 4000);
+    // The transfers would wait far longer than this for a reply: the exit comes with the pause.
+    EXPECT_LT(GetTickCount64() - clicked, kPauseMs + 1000);
     EXPECT_TRUE(server.WaitForRequests(2, 1000)) << "the close report was sent all the same";
 }
 
