@@ -24,7 +24,7 @@ done
 [ -n "$build" ] || { echo "run.sh: --build is required" >&2; exit 2; }
 build=$(cd "$build" && pwd)
 : "${WINEPREFIX:?run.sh needs a Wine session (scripts/bench.sh starts one)}"
-wine=/usr/lib/wine/wine64
+wine=${NUDGE_WINE:-/usr/lib/wine/wine}
 
 if [ $quick -eq 1 ]; then
   inproc=(--quick); startreps=2; idle=1
@@ -68,7 +68,14 @@ base="\"$(winpath "$build/bench/bench_baseline.exe")\""
 "$wine" "$build/bench/bench_probe.exe" idle --seconds "$idle" --ours "$ours" --base "$base" | tr -d '\r' >>"$out"
 # The profile of both: the baseline again, with the system libraries that Nudgebox.exe imports loaded
 # first. What the baseline gains that way is the libraries' share, not the program's own work.
-imports=$(x86_64-w64-mingw32-objdump -p "$build/app/Nudgebox.exe" 2>/dev/null | awk '/DLL Name/ {print $3}' |
+objdump_of() {
+  if i686-w64-mingw32-objdump -f "$1" 2>/dev/null | grep -q 'pei-i386'; then
+    echo i686-w64-mingw32-objdump
+  else
+    echo x86_64-w64-mingw32-objdump
+  fi
+}
+imports=$("$(objdump_of "$build/app/Nudgebox.exe")" -p "$build/app/Nudgebox.exe" 2>/dev/null | awk '/DLL Name/ {print $3}' |
   grep -viE '^(kernel32|user32|gdi32|msvcrt)\.dll$' | tr '\n' ' ')
 if [ -n "$imports" ]; then
   echo "imports=$imports" >>"$out"

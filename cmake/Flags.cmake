@@ -12,6 +12,11 @@ else()
   if(NUDGE_WERROR)
     add_compile_options(-Werror)
   endif()
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # Doubles in SSE2 registers, as MSVC builds for x86 and every x64 build do: the x87 unit's wider
+    # intermediates would round colour and layout arithmetic differently from one build to another.
+    add_compile_options(-msse2 -mfpmath=sse)
+  endif()
   # Static run-time: the executables need only system DLLs.
   add_link_options(-static -static-libgcc -static-libstdc++)
 endif()

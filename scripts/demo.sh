@@ -32,18 +32,21 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${NUDGE_DEMO_HEADLESS:-}" ]; then
 fi
 
 scripts/install-deps.sh
-scripts/build-deps.sh x86_64
-build=${NUDGE_BUILD_DIR:-$root/build/test}
-cmake --preset test -B "$build" >/dev/null
-cmake --build "$build" -j"$(nproc)" --target Nudgebox hostsim nudge_fake_browser
 # shellcheck source=wine-session.sh
 . scripts/wine-session.sh
+arch=$(nudge_test_arch)
+preset=test
+[ "$arch" = i686 ] || preset=test64
+scripts/build-deps.sh "$arch"
+build=${NUDGE_BUILD_DIR:-$root/build/$preset}
+cmake --preset "$preset" -B "$build" >/dev/null
+cmake --build "$build" -j"$(nproc)" --target Nudgebox hostsim nudge_fake_browser
 if [ "$interactive" = 1 ]; then
   NUDGE_WINE_DISPLAY=existing nudge_wine_start "$build"
 else
   nudge_wine_start "$build"
 fi
-wine=/usr/lib/wine/wine64
+wine=$NUDGE_WINE
 
 work=$(mktemp -d)
 endpoint_pid=
@@ -56,21 +59,25 @@ cleanup() {
     "$wine" reg import "$(winpath "$work/http-command.reg")" >/dev/null 2>&1 || true
   fi
   rm -rf "$work" "$tree"
-  rm -f "$drive_c/Program Files/Common Files/Zorvex/Zorvex.ini"
-  rmdir "$drive_c/Program Files/Common Files/Zorvex" 2>/dev/null || true
+  rm -f "$common/Zorvex.ini"
+  rmdir "$common" 2>/dev/null || true
   nudge_wine_stop
 }
 winpath() { echo "Z:${1//\//\\}"; }
 drive_c="$WINEPREFIX/drive_c"
 tree="$drive_c/nudgebox-demo"
+# The host's common files, where the program looks for them: a 32-bit program on 64-bit Windows sees
+# the x86 program-files folder.
+common="$drive_c/Program Files/Common Files/Zorvex"
+[ "$arch" = i686 ] && common="$drive_c/Program Files (x86)/Common Files/Zorvex"
 trap cleanup EXIT
 
 # The host's configuration tree, named by its common INI file; the pop history makes the variant due.
 rm -rf "$tree"
-mkdir -p "$tree/install" "$tree/root/Config" "$tree/user" "$drive_c/Program Files/Common Files/Zorvex"
+mkdir -p "$tree/install" "$tree/root/Config" "$tree/user" "$common"
 printf 'MZ' >"$tree/install/Config.exe"
 printf '[Globals]\r\nInstallPath=C:\\nudgebox-demo\\install\\\r\nCfgRootPath=C:\\nudgebox-demo\\root\\\r\nCfgUserPath=C:\\nudgebox-demo\\user\\\r\n' \
-  >"$drive_c/Program Files/Common Files/Zorvex/Zorvex.ini"
+  >"$common/Zorvex.ini"
 printf '[Vip]\r\n%s\r\n' "$history" >"$tree/root/Config/UseVestige.ini"
 
 # The log is on only while the marker exists; start from an empty log so the output is this run's.

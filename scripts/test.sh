@@ -1,26 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the 32-bit product and the 64-bit test build (the one this machine's
-# Wine can run) with loopback endpoints, and runs the tests under Wine with Xvfb.
+# Installs what is missing, builds the 32-bit product and the test build with loopback endpoints, and
+# runs the tests under Wine with Xvfb. The test build is the shipped 32-bit code; only on a machine whose
+# kernel cannot start Wine's 32-bit loader does it fall back to the same code built for 64-bit Windows.
 # Usage: scripts/test.sh [ctest arguments...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/install-deps.sh
+# shellcheck source=wine-session.sh
+. scripts/wine-session.sh
+arch=$(nudge_test_arch)
+preset=test
+[ "$arch" = i686 ] || { preset=test64; echo "test.sh: Wine cannot start 32-bit programs here; testing the 64-bit build"; }
 scripts/build-deps.sh i686
-scripts/build-deps.sh x86_64
+[ "$arch" = i686 ] || scripts/build-deps.sh "$arch"
 # pugixml, the markup benchmark's reference (bench_smoke); never linked into the program.
-scripts/build-bench-deps.sh x86_64
+scripts/build-bench-deps.sh "$arch"
 jobs=$(nproc)
 product=${NUDGE_PRODUCT_BUILD_DIR:-$root/build/release}
-build=${NUDGE_BUILD_DIR:-$root/build/test}
+build=${NUDGE_BUILD_DIR:-$root/build/$preset}
 # The shipped 32-bit program must keep building warning-free.
 cmake --preset release -B "$product" -DNUDGE_WERROR=ON >/dev/null
 cmake --build "$product" -j"$jobs"
 tests/hardening/check-pe.sh i686-w64-mingw32-objdump "$product/app/Nudgebox.exe"
-cmake --preset test -B "$build" >/dev/null
+cmake --preset "$preset" -B "$build" >/dev/null
 cmake --build "$build" -j"$jobs"
-# shellcheck source=wine-session.sh
-. scripts/wine-session.sh
 nudge_wine_start "$build"
 cd "$build"
 ctest --output-on-failure -j"$jobs" "$@"

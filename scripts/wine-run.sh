@@ -6,4 +6,4 @@ if [ -z "${WINEPREFIX:-}" ]; then
   echo "wine-run.sh: WINEPREFIX is not set (run the tests through scripts/test.sh)" >&2
   exit 125
 fi
-exec /usr/lib/wine/wine64 "$@"
+exec "${NUDGE_WINE:-/usr/lib/wine/wine}" "$@"

@@ -1,8 +1,19 @@
 # Sourced by the test, demo and bench scripts: one Xvfb display and one persistent wineserver,
 # both started here and stopped (by pid, and wineserver -k for our own prefix) on exit.
-#   nudge_wine_start BUILD_DIR   exports WINEPREFIX, WINEDEBUG, DISPLAY
+#   nudge_test_arch              prints i686 when this machine runs 32-bit Windows programs, else x86_64
+#   nudge_wine_start BUILD_DIR   exports WINEPREFIX, WINEDEBUG, DISPLAY and NUDGE_WINE (the loader)
 #                                (NUDGE_WINE_DISPLAY=existing: keep the caller's DISPLAY, no Xvfb)
 #   nudge_wine_stop
+
+# Wine's 32-bit loader is itself a 32-bit Linux program: some sandboxed kernels cannot execute it, and
+# there only 64-bit Windows programs run.
+nudge_wine32_runs() {
+  [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+
+nudge_test_arch() {
+  if nudge_wine32_runs; then echo i686; else echo x86_64; fi
+}
 
 nudge_wine_start() {
   local build
@@ -10,22 +21,27 @@ nudge_wine_start() {
   export WINEPREFIX="$build/wineprefix"
   export WINEDEBUG=-all
   export WINEARCH=win64
+  # The 32-bit loader starts 64-bit programs too; wine64 alone starts only those.
+  if nudge_wine32_runs; then
+    export NUDGE_WINE=/usr/lib/wine/wine
+  else
+    export NUDGE_WINE=/usr/lib/wine/wine64
+  fi
   export WINEDLLOVERRIDES="mscoree,mshtml="
   if [ "${NUDGE_WINE_DISPLAY:-}" != existing ] || [ -z "${DISPLAY:-}" ]; then
     nudge_xvfb_start
   fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    # Only the 64-bit loader runs here (no 32-bit processes in this sandbox): wine64 throughout.
-    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+    "$NUDGE_WINE" wineboot -i >/dev/null 2>&1 || true
     /usr/lib/wine/wineserver -w
     # Without a window manager Wine delays some window operations unless windows are unmanaged.
-    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
+    "$NUDGE_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
     /usr/lib/wine/wineserver -w
   fi
   /usr/lib/wine/wineserver -p >/dev/null 2>&1
   # Start Wine's resident processes (services, the desktop window) now, with their output on /dev/null:
   # started by the first test instead, they would inherit CTest's pipes and keep it waiting.
-  /usr/lib/wine/wine64 wineboot >/dev/null 2>&1 </dev/null || true
+  "$NUDGE_WINE" wineboot >/dev/null 2>&1 </dev/null || true
   trap nudge_wine_stop EXIT
 }
 

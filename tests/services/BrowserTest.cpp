@@ -54,6 +54,22 @@ std::wstring ProgramFilesIe() {
     return std::wstring(folder) + L"\\Internet Explorer\\iexplore.exe";
 }
 
+// The last route's fixed path. For a 32-bit program on 64-bit Windows it is not the program-files
+// folder above, which is "Program Files (x86)" there.
+std::wstring WindowsDriveIe() {
+    wchar_t windows[MAX_PATH] = {};
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    return std::wstring(windows, 2) + L"\\Program Files\\Internet Explorer\\iexplore.exe";
+}
+
+// Both places where the launcher may find Internet Explorer, once each.
+std::vector<std::wstring> IePrograms() {
+    std::vector<std::wstring> programs{ProgramFilesIe()};
+    if (lstrcmpiW(WindowsDriveIe().c_str(), programs[0].c_str()) != 0)
+        programs.push_back(WindowsDriveIe());
+    return programs;
+}
+
 std::wstring RecordOf(const std::wstring& program) {
     return program.substr(0, program.size() - 4) + L".record.txt";
 }
@@ -102,20 +118,22 @@ protected:
         s_httpCommand = ReadString(HKEY_CLASSES_ROOT, kHttpCommandKey, nullptr);
         s_ieDefault = ReadString(HKEY_LOCAL_MACHINE, kIeAppPathsKey, nullptr);
         s_iePath = ReadString(HKEY_LOCAL_MACHINE, kIeAppPathsKey, L"Path");
-        // Internet Explorer's file is Wine's own program: put the stand-in in its place, keeping the
-        // original beside it (a backup left by an interrupted run is the original, so it is kept).
-        const std::wstring ie = ProgramFilesIe();
-        const std::wstring backup = ie + L".nudge-backup";
-        if (GetFileAttributesW(backup.c_str()) == INVALID_FILE_ATTRIBUTES)
-            MoveFileW(ie.c_str(), backup.c_str());
-        CopyFileW(fake.c_str(), ie.c_str(), FALSE);
+        // Internet Explorer's files are Wine's own program: put the stand-in in their place, keeping the
+        // originals beside them (a backup left by an interrupted run is the original, so it is kept).
+        for (const std::wstring& ie : IePrograms()) {
+            const std::wstring backup = ie + L".nudge-backup";
+            if (GetFileAttributesW(backup.c_str()) == INVALID_FILE_ATTRIBUTES)
+                MoveFileW(ie.c_str(), backup.c_str());
+            CopyFileW(fake.c_str(), ie.c_str(), FALSE);
+        }
     }
     static void TearDownTestSuite() {
-        const std::wstring ie = ProgramFilesIe();
-        const std::wstring backup = ie + L".nudge-backup";
-        if (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES)
-            MoveFileExW(backup.c_str(), ie.c_str(), MOVEFILE_REPLACE_EXISTING);
-        DeleteFileW(RecordOf(ie).c_str());
+        for (const std::wstring& ie : IePrograms()) {
+            const std::wstring backup = ie + L".nudge-backup";
+            if (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES)
+                MoveFileExW(backup.c_str(), ie.c_str(), MOVEFILE_REPLACE_EXISTING);
+            DeleteFileW(RecordOf(ie).c_str());
+        }
         if (s_httpCommand)
             WriteString(HKEY_CLASSES_ROOT, kHttpCommandKey, nullptr, *s_httpCommand);
         RestoreAppPaths();
@@ -148,9 +166,12 @@ protected:
 
     static std::wstring Program(const wchar_t* name) { return s_folder + L"\\" + name; }
     static std::vector<std::wstring> AllRecords() {
-        return {RecordOf(Program(L"Firefox.exe")), RecordOf(Program(L"chrome.exe")),
-                RecordOf(Program(L"defaultbrowser.exe")), RecordOf(Program(L"ie_apppaths.exe")),
-                RecordOf(ProgramFilesIe())};
+        std::vector<std::wstring> records{RecordOf(Program(L"Firefox.exe")), RecordOf(Program(L"chrome.exe")),
+                                          RecordOf(Program(L"defaultbrowser.exe")),
+                                          RecordOf(Program(L"ie_apppaths.exe"))};
+        for (const std::wstring& ie : IePrograms())
+            records.push_back(RecordOf(ie));
+        return records;
     }
     static void SetHttpCommand(const std::wstring& command) {
         WriteString(HKEY_CLASSES_ROOT, kHttpCommandKey, nullptr, command);
@@ -275,8 +296,8 @@ TEST_F(BrowserRoutes, ShellFailureStartsInternetExplorerOnTheWindowsDrive) {
     SetHttpCommand(L"Z:\\nudge-no-such-folder\\nobrowser.exe \"" + s_folder + L"\" %1");
     EXPECT_TRUE(IsDefaultBrowserRegistered());
     OpenUrlInBrowser(kUrl);
-    ExpectUrlArrived(WaitForRecord(ProgramFilesIe()), kUrlArrives);
-    ExpectOnlyRecord(ProgramFilesIe());
+    ExpectUrlArrived(WaitForRecord(WindowsDriveIe()), kUrlArrives);
+    ExpectOnlyRecord(WindowsDriveIe());
 }
 
 TEST_F(BrowserRoutes, CommandLineThatDoesNotFitIsNotStarted) {
