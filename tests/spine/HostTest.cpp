@@ -246,7 +246,46 @@ TEST(PaySignDecoding, CodePage936ToUtf16) {
     EXPECT_EQ(DecodePaySign(nullptr, 10), L"");
 }
 
+// Two pages, the second one without access: bytes placed to end exactly at the boundary are a view
+// whose end a decoder cannot read past without faulting.
+class GuardedBytes {
+public:
+    GuardedBytes() {
+        SYSTEM_INFO info{};
+        GetSystemInfo(&info);
+        m_page = info.dwPageSize;
+        m_base =
+            static_cast<char*>(VirtualAlloc(nullptr, 2 * m_page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old = 0;
+        if (m_base && !VirtualProtect(m_base + m_page, m_page, PAGE_NOACCESS, &old)) {
+            VirtualFree(m_base, 0, MEM_RELEASE);
+            m_base = nullptr;
+        }
+    }
+    ~GuardedBytes() {
+        if (m_base)
+            VirtualFree(m_base, 0, MEM_RELEASE);
+    }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+
+    bool Ok() const { return m_base != nullptr; }
+    std::size_t Room() const { return m_page; }
+    // The bytes copied so that their last one is the last readable byte.
+    const char* Place(const std::string& bytes) {
+        char* at = m_base + m_page - bytes.size();
+        std::memcpy(at, bytes.data(), bytes.size());
+        return at;
+    }
+
+private:
+    std::size_t m_page = 0;
+    char* m_base = nullptr;
+};
+
 TEST(PaySignDecoding, MutatedViewsNeverReadPastTheirEnd) {
+    GuardedBytes guarded;
+    ASSERT_TRUE(guarded.Ok());
     std::mt19937 random(20261211);
     std::string seed;
     for (int i = 0; i < 40; ++i)
@@ -258,12 +297,16 @@ TEST(PaySignDecoding, MutatedViewsNeverReadPastTheirEnd) {
         for (int e = 0; e < edits; ++e)
             bytes[random() % bytes.size()] = static_cast<char>(random() % 256);
         const std::size_t capacity = random() % (bytes.size() + 1);
-        // Exactly the capacity in a buffer of its own, so a read past it is caught by the heap checker.
-        std::vector<char> exact(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(capacity));
-        const std::wstring decoded = DecodePaySign(exact.data(), exact.size());
+        ASSERT_LE(capacity, guarded.Room());
+        // The view ends at the no-access page: one byte read past the capacity faults the test.
+        const char* view = guarded.Place(bytes.substr(0, capacity));
+        const std::wstring decoded = DecodePaySign(view, capacity);
         ASSERT_LE(decoded.size(), capacity) << "round " << round;
         ASSERT_EQ(decoded.find(L'\0'), std::wstring::npos) << "round " << round;
     }
+    // A full 1024-byte view without any terminator, ending at the boundary.
+    const std::string full(1024, 'x');
+    EXPECT_EQ(DecodePaySign(guarded.Place(full), full.size()), std::wstring(1024, L'x'));
 }
 
 } // namespace
