@@ -36,6 +36,9 @@ nudge_wine_start() {
     /usr/lib/wine/wineserver -w
     # Without a window manager Wine delays some window operations unless windows are unmanaged.
     "$NUDGE_WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1 || true
+    # A crashing test prints its backtrace and ends at once, instead of waiting on a crash dialog
+    # until CTest's timeout.
+    "$NUDGE_WINE" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
     /usr/lib/wine/wineserver -w
   fi
   /usr/lib/wine/wineserver -p >/dev/null 2>&1
