@@ -1,4 +1,33 @@
-# Third-party libraries, all static, all from Debian's packages or built from its sources.
+# Third-party libraries: on Windows with MSVC they come from vcpkg (vcpkg.json, through vcpkg's
+# toolchain file); on Linux, all static, from Debian's packages or built from its sources.
+if(MSVC)
+  find_package(ZLIB REQUIRED)
+  find_package(CURL CONFIG REQUIRED)
+  find_package(jsoncpp CONFIG REQUIRED)
+  find_path(NUDGE_STB_INC stb_image.h REQUIRED)
+  add_library(nudge_zlib INTERFACE)
+  target_link_libraries(nudge_zlib INTERFACE ZLIB::ZLIB)
+  add_library(nudge_stb INTERFACE)
+  target_include_directories(nudge_stb SYSTEM INTERFACE ${NUDGE_STB_INC})
+  add_library(nudge_curl INTERFACE)
+  target_link_libraries(nudge_curl INTERFACE CURL::libcurl)
+  add_library(nudge_jsoncpp INTERFACE)
+  if(TARGET JsonCpp::JsonCpp)
+    target_link_libraries(nudge_jsoncpp INTERFACE JsonCpp::JsonCpp)
+  else()
+    target_link_libraries(nudge_jsoncpp INTERFACE jsoncpp_static)
+  endif()
+  if(NUDGE_BUILD_TESTS)
+    find_package(GTest CONFIG REQUIRED)
+    # The tests name GoogleTest's targets as the source build defines them.
+    foreach(t gtest gtest_main gmock)
+      add_library(${t} INTERFACE)
+      target_link_libraries(${t} INTERFACE GTest::${t})
+    endforeach()
+  endif()
+  return()
+endif()
+
 set(NUDGE_DEPS_PREFIX "$ENV{HOME}/.cache/nudgebox/deps/${NUDGE_TRIPLE}" CACHE PATH
     "Prefix holding libcurl and jsoncpp built for the target by scripts/build-deps.sh")
 
