@@ -22,9 +22,14 @@ void SkipSpace(wchar_t*& p) noexcept {
     }
 }
 
-// "-" and "." end a name: the skin vocabulary has no such names.
+// "-" and "." end a name: the skin vocabulary has no such names. Names are almost always ASCII, which is
+// decided here without a call into the run-time's character tables.
 bool IsNameChar(wchar_t ch) noexcept {
-    return ch == L'_' || ch == L':' || (ch != 0 && std::iswalnum(ch));
+    if (ch < 0x80) {
+        return (ch >= L'a' && ch <= L'z') || (ch >= L'A' && ch <= L'Z') || (ch >= L'0' && ch <= L'9') ||
+               ch == L'_' || ch == L':';
+    }
+    return std::iswalnum(ch) != 0;
 }
 
 void CopyTruncated(wchar_t* dest, std::size_t capacity, const wchar_t* src) noexcept {
@@ -245,21 +250,20 @@ bool CXmlMarkup::LoadFromBytes(const void* bytes, DWORD size, int encoding) noex
                 size -= 3;
             }
         }
-        int n = 0;
-        if (size > 0) {
-            n = ::MultiByteToWideChar(codePage, 0, reinterpret_cast<const char*>(data),
-                                      static_cast<int>(size), nullptr, 0);
-            if (n <= 0) {
-                return false;
-            }
-        }
-        m_pText = static_cast<wchar_t*>(std::malloc((static_cast<std::size_t>(n) + 1) * sizeof(wchar_t)));
+        // No byte of UTF-8 or of an ANSI code page gives more than one UTF-16 unit, so the text fits in
+        // as many units as there are bytes and one conversion pass does (no measuring pass first).
+        m_pText = static_cast<wchar_t*>(std::malloc((static_cast<std::size_t>(size) + 1) * sizeof(wchar_t)));
         if (m_pText == nullptr) {
             return false;
         }
-        if (n > 0) {
-            ::MultiByteToWideChar(codePage, 0, reinterpret_cast<const char*>(data), static_cast<int>(size),
-                                  m_pText, n);
+        int n = 0;
+        if (size > 0) {
+            n = ::MultiByteToWideChar(codePage, 0, reinterpret_cast<const char*>(data),
+                                      static_cast<int>(size), m_pText, static_cast<int>(size));
+            if (n <= 0) {
+                Release();
+                return false;
+            }
         }
         m_pText[n] = L'\0';
     } else {
@@ -485,7 +489,22 @@ bool CXmlMarkup::ParseAttributes(wchar_t*& p) noexcept {
 }
 
 bool CXmlMarkup::ParseData(wchar_t*& p, wchar_t*& dest, wchar_t terminator) noexcept {
-    while (*p != L'\0' && *p != terminator) {
+    for (;;) {
+        // Ordinary characters stay where they are until the first entity or run of white space has
+        // shortened the text; from then on they move down behind it.
+        if (dest == p) {
+            while (*p > 32 && *p != terminator && *p != L'&') {
+                ++p;
+            }
+            dest = p;
+        } else {
+            while (*p > 32 && *p != terminator && *p != L'&') {
+                *dest++ = *p++;
+            }
+        }
+        if (*p == L'\0' || *p == terminator) {
+            break;
+        }
         if (*p == L'&') {
             while (*p == L'&') {
                 ++p;
@@ -508,7 +527,8 @@ bool CXmlMarkup::ParseData(wchar_t*& p, wchar_t*& dest, wchar_t terminator) noex
             }
             continue;
         }
-        if (IsSpace(*p) && !m_bPreserveWhitespace) {
+        // White space (1 to 32): one space for a whole run, unless it is kept as it stands.
+        if (!m_bPreserveWhitespace) {
             *dest++ = L' ';
             ++p;
             SkipSpace(p);
