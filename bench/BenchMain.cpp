@@ -89,6 +89,13 @@ void BenchMarkup(const Options& o) {
         if (!xml.LoadFromBytes(skin.data(), static_cast<DWORD>(skin.size()), XmlEncodingUtf8))
             std::abort();
     };
+    // The profile: the skin's text is UTF-16 once loaded, and this conversion is part of every load.
+    std::vector<wchar_t> wide(skin.size() + 1);
+    Put("markup_convert_us", MedianMicros(o.reps, 1, [&] {
+            if (::MultiByteToWideChar(CP_UTF8, 0, skin.data(), static_cast<int>(skin.size()), wide.data(),
+                                      static_cast<int>(wide.size())) <= 0)
+                std::abort();
+        }));
 #ifdef NUDGE_BENCH_PUGIXML
     auto reference = [&] {
         pugi::xml_document doc;

@@ -76,6 +76,32 @@ FrameSample OneFrame(int repaints) {
     return s;
 }
 
+// The shown popup left alone: every message its thread receives for a while, and how many of them were
+// timer messages. A waiting popup should get none; a timer left running would wake it for ever.
+int IdleTimerMessages(DWORD milliseconds) {
+    auto* frame = new BenchFrame;
+    HWND hwnd = frame->CreateNative(nullptr, nullptr, kFrameStyle, WS_EX_TOOLWINDOW, 0, 0, 350, 250, nullptr);
+    int timers = -1;
+    if (hwnd) {
+        ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        ::UpdateWindow(hwnd);
+        timers = 0;
+        const ULONGLONG end = ::GetTickCount64() + milliseconds;
+        for (ULONGLONG now = ::GetTickCount64(); now < end; now = ::GetTickCount64()) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), QS_ALLINPUT);
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_TIMER)
+                    ++timers;
+                ::DispatchMessageW(&msg);
+            }
+        }
+        ::DestroyWindow(hwnd);
+    }
+    delete frame;
+    return timers;
+}
+
 } // namespace
 
 void BenchSkin(const Options& o) {
@@ -111,6 +137,9 @@ void BenchSkin(const Options& o) {
     Put("skin_first_paint_us", Median(first));
     Put("skin_total_us", Median(create) + Median(first));
     Put("repaint_us", Median(repaint));
+    const DWORD idleMs = o.quick ? 500 : 3000;
+    Put("idle_timer_seconds", idleMs / 1000.0);
+    Put("idle_timer_messages", IdleTimerMessages(idleMs));
 
     // The baseline: one picture out of a ZIP block, decoded and put on a layered window, and the present
     // alone of a kept image (the floor under any repaint).

@@ -95,6 +95,10 @@ def main():
     else:
         row(f"5 idle CPU of the waiting popup over {secs:.0f} s", na_popup, fmt(b, "ms baseline program"), "-",
             "< 20 ms", None)
+    t = num("idle_timer_messages")
+    if t is not None and t >= 0:
+        row(f"5 timer messages to the shown popup's thread over {num('idle_timer_seconds'):.1f} s (in process)",
+            f"{int(t)}", "-", "-", "0", t == 0)
     size = num("exe_bytes")
     if size:
         mb = size / (1024 * 1024)
@@ -120,6 +124,10 @@ def main():
         notes.append(f"ZIP profile: of the reader's time, opening the archive and finding every member take "
                      f"{num('zip_open_find_us'):.1f} us and the CRC-32 check of the output (which raw inflate "
                      f"does not do) {num('zip_crc32_us'):.1f} us")
+    mc, mo = num("markup_convert_us"), num("markup_ours_us")
+    if mc and mo:
+        notes.append(f"markup profile: of the parser's {mo:.0f} us, the UTF-8 to UTF-16 conversion of the "
+                     f"document (MultiByteToWideChar; the skin's text is UTF-16 once loaded) takes {mc:.0f} us")
     la, lb = num("libs_startup_ours_ms"), num("libs_startup_base_ms")
     if la and lb:
         notes.append(f"start-up profile: the baseline with Nudgebox.exe's system libraries loaded first "
