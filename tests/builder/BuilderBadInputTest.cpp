@@ -1,5 +1,5 @@
 // Seeded mutations of skin documents through the builder: every build ends, returns null or a tree, and
-// the tree is sound enough to attach to a manager and delete with it.
+// the tree is sound enough to attach to a manager, lay out and delete with it.
 #include "ui/core/UIDlgBuilder.h"
 
 #include "ui/controls/UIContainer.h"
@@ -47,6 +47,35 @@ const wchar_t* const kSeeds[] = {
 
     L"<Skin><Font name=\"Courier New\" /><Container><Container><Container><Button /><Label />"
     L"</Container></Container></Container><Label /></Skin>",
+
+    // Pages of other documents: from the folder, missing, inline (itself holding pages) and one that
+    // includes itself.
+    L"<Window size=\"300,200\"><TabLayout name=\"tabs\" selectedid=\"1\" inset=\"2,2,2,2\">"
+    L"<ChildLayout xmlfile=\"row.xml\" /><ChildLayout xmlfile=\"missing.xml\" />"
+    L"<ChildLayout xmlfile=\"&lt;Window&gt;&lt;TabLayout selectedid=&quot;0&quot;&gt;&lt;ChildLayout "
+    L"xmlfile=&quot;rows.xml&quot;/&gt;&lt;Label/&gt;&lt;/TabLayout&gt;&lt;/Window&gt;\" />"
+    L"<ChildLayout xmlfile=\"chain.xml\" />"
+    L"<TileLayout itemsize=\"40,30\" columns=\"3\" childpadding=\"2\"><Label text=\"a\" align=\"center\" "
+    L"valign=\"bottom\" textpadding=\"1,2,3,4\" /><Button align=\"right\" valign=\"top\" />"
+    L"<Option group=\"t\" selected=\"true\" /><Option group=\"t\" selected=\"true\" /></TileLayout>"
+    L"<TileLayout itemsize=\"0,0\" columns=\"0\"><Control /><Control /></TileLayout>"
+    L"</TabLayout><TabLayout selectedid=\"7\" /></Window>",
+
+    L"<Window size=\"300,200\"><VerticalLayout>"
+    L"<Progress hor=\"true\" min=\"0\" max=\"100\" value=\"40\" isstretchfore=\"true\" "
+    L"foreimage=\"file='tile.png' corner='1,1,1,1'\" text=\"40%\" align=\"center\" />"
+    L"<Progress hor=\"false\" min=\"50\" max=\"10\" value=\"-5\" isstretchfore=\"false\" "
+    L"foreimage=\"missing.png\" />"
+    L"<Slider hor=\"true\" min=\"0\" max=\"10\" value=\"3\" step=\"2\" thumbsize=\"10,10\" "
+    L"thumbimage=\"tile.png\" foreimage=\"tile.png\" />"
+    L"<Slider hor=\"false\" min=\"-3\" max=\"3\" value=\"9\" step=\"0\" thumbsize=\"0,0\" />"
+    L"<GifAnim bkimage=\"anim.gif\" autoplay=\"true\" autosize=\"true\" />"
+    L"<GifAnim bkimage=\"tile.png\" autoplay=\"true\" autosize=\"false\" />"
+    L"<GifAnim bkimage=\"missing.gif\" autoplay=\"false\" autosize=\"true\" />"
+    L"<Text text=\"{b}bold{/b} {a x}link{/a}{n}{i tile.png}\" showhtml=\"true\" align=\"right\" "
+    L"valign=\"vcenter\" textpadding=\"2,2,2,2\" /><Label showhtml=\"false\" text=\"{b}\" "
+    L"textpadding=\"-9,-9,999,999\" align=\"left\" valign=\"top\" />"
+    L"<CheckBox group=\"c\" selected=\"false\" /></VerticalLayout></Window>",
 };
 
 // Pieces that steer mutations towards the builder's own vocabulary.
@@ -81,6 +110,48 @@ const wchar_t* const kPieces[] = {
     L"true",
     L"Window",
     L"Font",
+    L"<TabLayout selectedid=\"9\">",
+    L"</TabLayout>",
+    L"<TileLayout columns=\"0\">",
+    L"</TileLayout>",
+    L"<ChildLayout xmlfile=\"row.xml\"/>",
+    L"<ChildLayout xmlfile=\"missing.xml\"/>",
+    L"<Progress/>",
+    L"<Slider/>",
+    L"<GifAnim bkimage=\"anim.gif\" autoplay=\"true\"/>",
+    L"selectedid=\"",
+    L"xmlfile=\"",
+    L"itemsize=\"",
+    L"columns=\"",
+    L"thumbsize=\"",
+    L"step=\"",
+    L"min=\"",
+    L"max=\"",
+    L"hor=\"",
+    L"isstretchfore=\"",
+    L"foreimage=\"",
+    L"autoplay=\"",
+    L"autosize=\"",
+    L"bkimage=\"",
+    L"align=\"",
+    L"valign=\"",
+    L"textpadding=\"",
+    L"showhtml=\"",
+    L"group=\"",
+    L"selected=\"",
+    L"0,0",
+    L"-7,-7",
+    L"2147483647",
+    L"-2147483648",
+    L"center",
+    L"vcenter",
+    L"bottom",
+    L"false",
+    L"{b}",
+    L"{a ",
+    L"anim.gif",
+    L"row.xml",
+    L"missing.xml",
 };
 
 std::wstring Mutate(std::wstring text, std::mt19937& rng) {
@@ -168,7 +239,12 @@ TEST(BuilderBadInput, MutatedSkinsBuildOrFail) {
                 ++built;
                 EXPECT_GT(CountControls(root, 1), 0);
                 EXPECT_EQ(nullptr, root->GetManager());
-                EXPECT_TRUE(pm.AttachRoot(root));
+                const bool attached = pm.AttachRoot(root);
+                EXPECT_TRUE(attached);
+                // Laid out once, so that mutated sizes, ranges and column counts reach the arithmetic.
+                if (attached) {
+                    root->SetBounds(RECT{0, 0, 300, 200});
+                }
             }
             if (round < 8) {
                 EXPECT_NE(nullptr, root) << "an unmutated seed builds";

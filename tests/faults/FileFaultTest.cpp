@@ -31,6 +31,7 @@ protected:
     void SetUp() override { RemoveTree(kSandbox); }
     void TearDown() override {
         SetFileAttributesW(History().c_str(), FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesW((Root() + L"Config").c_str(), FILE_ATTRIBUTE_NORMAL);
         RemoveTree(kSandbox);
     }
     static std::wstring Root() { return Expand(L"{S}root\\"); }
@@ -80,6 +81,42 @@ TEST_F(FileFaults, ReadOnlyHistoryAndMissingFolderKeepTheirFallbacks) {
     EXPECT_EQ(ReadIniValue(History(), L"Vip", L"cz"), L"12345");
 }
 
+// A Config folder marked read-only. Windows does not stop files being created in a read-only folder, and
+// Wine (running the tests as root) neither keeps the attribute on a folder nor enforces a deny ACL on one:
+// the writes land there. What the run reads back must then follow what the file holds. A history that
+// really cannot be written is a folder standing where the file belongs: every write fails unnoticed and
+// every read gives the default.
+TEST_F(FileFaults, ReadOnlyConfigFolderAndUnwritableHistory) {
+    const std::wstring folder = Root() + L"Config";
+    MakePath(folder + L"\\");
+    ASSERT_TRUE(SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_READONLY));
+    {
+        CPopConfigure config = Loaded();
+        EXPECT_EQ(config.m_strUpgradeClickTime, L"0");
+        EXPECT_EQ(config.TakeFirstPopFlag(), 1);
+        const bool written = PathExists(History());
+        EXPECT_EQ(config.TakeFirstPopFlag(), written ? 0 : 1);
+        config.StampClick(L"cz", kNow);
+        EXPECT_EQ(Loaded().m_strUpgradeClickTime, written ? std::to_wstring(kNow) : std::wstring(L"0"));
+    }
+    ASSERT_TRUE(SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL));
+    DeleteFileW(History().c_str());
+
+    ASSERT_TRUE(CreateDirectoryW(History().c_str(), nullptr));
+    CPopConfigure config = Loaded();
+    EXPECT_EQ(config.m_strRenewClickTime, L"0");
+    EXPECT_EQ(config.m_strUpgradeClickTime, L"0");
+    EXPECT_EQ(config.m_strBenefitClickTime, L"0");
+    EXPECT_TRUE(config.IsBenefitDue(kNow));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(config.TakeFirstPopFlag(), 1) << "the flag is never consumed";
+    config.StampClick(L"lfl", kNow);
+    config.StampClick(L"xf", kNow);
+    EXPECT_EQ(Loaded().m_strBenefitClickTime, L"0");
+    EXPECT_EQ(Loaded().m_strRenewClickTime, L"0");
+    EXPECT_TRUE(GetFileAttributesW(History().c_str()) & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 TEST_F(FileFaults, OversizeAndMistypedInstallPathFallBack) {
     RegistryGuard registry;
     LogCapture log;
@@ -114,6 +151,90 @@ TEST_F(FileFaults, OversizeAndMistypedInstallPathFallBack) {
     CBaseConfigure config;
     EXPECT_TRUE(config.InitSoftCfgRootPath(folders));
     EXPECT_EQ(config.m_strInstallPath, Expand(L"{S}programs\\Zorvex\\"));
+}
+
+// tests/fakes/nudge_file_holder.exe holding a file open without sharing until it is told to let go.
+class OtherProcessHolding {
+public:
+    explicit OtherProcessHolding(const std::wstring& file) {
+        const std::wstring tag = std::to_wstring(GetCurrentProcessId());
+        const std::wstring readyName = L"nudge-file-holder-ready-" + tag;
+        const std::wstring quitName = L"nudge-file-holder-quit-" + tag;
+        m_ready = CreateEventW(nullptr, TRUE, FALSE, readyName.c_str());
+        m_quit = CreateEventW(nullptr, TRUE, FALSE, quitName.c_str());
+        if (!m_ready || !m_quit)
+            return;
+        std::wstring line = L"\"" + nudge::test::BinaryPath(L"tests\\fakes\\nudge_file_holder.exe") +
+                            L"\" \"" + file + L"\" " + readyName + L" " + quitName;
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &m_pi))
+            return;
+        // Bounded only so that a holder that never starts fails the test instead of hanging it.
+        const HANDLE either[2] = {m_ready, m_pi.hProcess};
+        m_bHolding = WaitForMultipleObjects(2, either, FALSE, 30000) == WAIT_OBJECT_0;
+    }
+    ~OtherProcessHolding() {
+        Release();
+        if (m_pi.hProcess) {
+            CloseHandle(m_pi.hProcess);
+            CloseHandle(m_pi.hThread);
+        }
+        if (m_ready)
+            CloseHandle(m_ready);
+        if (m_quit)
+            CloseHandle(m_quit);
+    }
+    OtherProcessHolding(const OtherProcessHolding&) = delete;
+    OtherProcessHolding& operator=(const OtherProcessHolding&) = delete;
+
+    bool Holding() const { return m_bHolding; }
+    // Tells the holder to close the file and waits for it to end; returns its exit code.
+    DWORD Release() {
+        if (!m_pi.hProcess || m_bReleased)
+            return m_exitCode;
+        m_bReleased = true;
+        SetEvent(m_quit);
+        if (WaitForSingleObject(m_pi.hProcess, 30000) != WAIT_OBJECT_0)
+            TerminateProcess(m_pi.hProcess, 99);
+        GetExitCodeProcess(m_pi.hProcess, &m_exitCode);
+        return m_exitCode;
+    }
+
+private:
+    HANDLE m_ready = nullptr;
+    HANDLE m_quit = nullptr;
+    PROCESS_INFORMATION m_pi{};
+    bool m_bHolding = false;
+    bool m_bReleased = false;
+    DWORD m_exitCode = 98;
+};
+
+TEST_F(FileFaults, LogHeldByAnotherProcessDropsLinesUntilReleased) {
+    LogCapture log;
+    WriteDiagnosticLog(L"before %d", 1);
+    const std::wstring file = std::wstring(L"C:\\log\\") + ProgramFileName() + L".txt";
+    {
+        OtherProcessHolding holder(file);
+        ASSERT_TRUE(holder.Holding());
+        // The lock is real: an opener that shares everything is still refused.
+        HANDLE probe =
+            CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
+        EXPECT_EQ(probe, INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SHARING_VIOLATION));
+        if (probe != INVALID_HANDLE_VALUE)
+            CloseHandle(probe);
+        for (int i = 0; i < 20; ++i)
+            WriteDiagnosticLog(L"held elsewhere %d", i);
+        EXPECT_EQ(holder.Release(), 0u) << "the holder kept the file until it was told to let go";
+    }
+    WriteDiagnosticLog(L"after %d", 2);
+    EXPECT_EQ(log.Lines(), (std::vector<std::wstring>{L"before 1", L"after 2"}));
+    const std::string bytes = log.Bytes();
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
+    EXPECT_EQ(bytes.find("\xFF\xFE", 2), std::string::npos) << "one byte-order mark, at the start";
 }
 
 TEST_F(FileFaults, LockedOrReadOnlyLogDropsLinesAndGoesOn) {

@@ -4,6 +4,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cwchar>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -186,6 +189,81 @@ TEST_F(StoredIdentifierTest, GeneratedWithoutAnyStoreCreatesTheFolder) {
     ExpectGenerated(slots);
     EXPECT_NE(GetFileAttributesW(m_folder.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(ReadIni(0), slots[0]);
+}
+
+std::vector<BYTE> Utf16Bytes(const std::wstring& text, bool terminated) {
+    std::vector<BYTE> bytes(reinterpret_cast<const BYTE*>(text.data()),
+                            reinterpret_cast<const BYTE*>(text.data() + text.size()));
+    if (terminated)
+        bytes.insert(bytes.end(), sizeof(wchar_t), 0);
+    return bytes;
+}
+
+// Whatever type and length the host's key holds, a value is read as text into its 260-character slot: a
+// value that fits counts with its bytes as UTF-16 units, one that does not fit or reads empty leaves its
+// slot empty, and then the four identifiers are generated.
+TEST_F(StoredIdentifierTest, HostValuesOfAnyTypeAndLengthStayInTheirSlots) {
+    struct Case {
+        const char* name;
+        DWORD type;
+        std::vector<BYTE> bytes;
+        const wchar_t* read; // the disk slot's text, or null: the four are generated
+    };
+    const std::wstring q259(259, L'Q');
+    const Case cases[] = {
+        {"REG_DWORD read as two characters", REG_DWORD, {0x41, 0x00, 0x42, 0x00}, L"AB"},
+        {"REG_DWORD zero", REG_DWORD, {0, 0, 0, 0}, nullptr},
+        {"REG_QWORD", REG_QWORD, {0x43, 0, 0x44, 0, 0x45, 0, 0, 0}, L"CDE"},
+        {"REG_BINARY text", REG_BINARY, Utf16Bytes(L"XYZ", false), L"XYZ"},
+        {"REG_BINARY of odd length", REG_BINARY, {0x58, 0x00, 0x59}, L"XY"},
+        {"REG_BINARY of 3000 bytes", REG_BINARY, std::vector<BYTE>(3000, 0xA5), nullptr},
+        {"REG_MULTI_SZ", REG_MULTI_SZ, Utf16Bytes(std::wstring(L"M1\0M2\0", 6), true), L"M1"},
+        {"REG_SZ of 40000 characters", REG_SZ, Utf16Bytes(std::wstring(40000, L'L'), true), nullptr},
+        {"REG_SZ without terminator", REG_SZ, Utf16Bytes(L"UNTERMINATED", false), L"UNTERMINATED"},
+        {"REG_SZ of 259 characters", REG_SZ, Utf16Bytes(q259, true), q259.c_str()},
+        // Exactly the read's capacity and no terminator: the slot keeps its last place for one.
+        {"REG_SZ of 260 characters without terminator", REG_SZ, Utf16Bytes(q259 + L"R", false), q259.c_str()},
+        {"REG_SZ of 261 characters without terminator", REG_SZ, Utf16Bytes(q259 + L"RS", false), nullptr},
+        {"REG_EXPAND_SZ left unexpanded", REG_EXPAND_SZ, Utf16Bytes(L"%WINDIR%", true), L"%WINDIR%"},
+        {"REG_SZ empty", REG_SZ, Utf16Bytes(L"", true), nullptr},
+        {"no bytes at all", REG_SZ, {}, nullptr},
+        {"REG_NONE no bytes", REG_NONE, {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileW(m_ini.c_str()); // a generated set stored by the case before is not read back
+        m_hostKey.Set({L"REG1", L"REG2", L"REG3", L"REG4"});
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Zorvex", 0, KEY_SET_VALUE, &key),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExW(key, kNames[1], 0, c.type, c.bytes.empty() ? nullptr : c.bytes.data(),
+                                 static_cast<DWORD>(c.bytes.size())),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+
+        // Canaries on both sides of the four slots.
+        struct Guarded {
+            wchar_t before[32];
+            MachineIdParts parts;
+            wchar_t after[32];
+        } guarded;
+        std::fill(std::begin(guarded.before), std::end(guarded.before), wchar_t(0xCCCC));
+        std::fill(std::begin(guarded.after), std::end(guarded.after), wchar_t(0xCCCC));
+        CompleteMachineIdParts(guarded.parts);
+        for (int i = 0; i < 32; ++i) {
+            ASSERT_EQ(guarded.before[i], wchar_t(0xCCCC));
+            ASSERT_EQ(guarded.after[i], wchar_t(0xCCCC));
+        }
+        const MachineIdParts& parts = guarded.parts;
+        for (const wchar_t* slot : {parts.m_szProcessor, parts.m_szDisk, parts.m_szAdapter, parts.m_szVolume})
+            ASSERT_LT(wcsnlen(slot, kMachineIdPartSize), kMachineIdPartSize)
+                << "a slot without its terminator";
+        if (c.read) {
+            EXPECT_EQ(Slots(parts), (std::vector<std::wstring>{L"REG1", c.read, L"REG3", L"REG4"}));
+        } else {
+            ExpectGenerated(Slots(parts));
+        }
+    }
 }
 
 TEST(GenerateStoredIdentifiers, AlphabetIsTheFirst28CharactersAndSuffixesFollowTheSlots) {
