@@ -1,51 +1,23 @@
 // A skin with every one of these controls, rendered by skinview through a real window's own paint, and
 // compared with golden images. A mismatch leaves the rendering next to the test for inspection; to accept
 // a deliberate change, copy it over the golden image after looking at it.
+#include "tests/common/GoldenPicture.h"
 #include "tests/common/TestEnv.h"
-
-#include <stb_image.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 using nudge::test::BinaryPath;
-using nudge::test::ReadFileBytes;
+using nudge::test::ComparePictures;
 using nudge::test::RunProcess;
 using nudge::test::SourcePath;
+using nudge::test::TPicture;
+using nudge::test::TPictureDiff;
 
 namespace {
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::string rgba;
-    bool Load(const std::wstring& path) {
-        const std::string bytes = ReadFileBytes(path);
-        if (bytes.empty()) {
-            return false;
-        }
-        int channels = 0;
-        stbi_uc* pixels =
-            stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                  static_cast<int>(bytes.size()), &width, &height, &channels, 4);
-        if (pixels == nullptr) {
-            return false;
-        }
-        rgba.assign(reinterpret_cast<const char*>(pixels), static_cast<size_t>(width) * height * 4);
-        stbi_image_free(pixels);
-        return true;
-    }
-    // 0xRRGGBB of a pixel.
-    std::uint32_t At(int x, int y) const {
-        const auto* p =
-            reinterpret_cast<const std::uint8_t*>(rgba.data()) + (static_cast<size_t>(y) * width + x) * 4;
-        return (static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
-    }
-};
 
 struct Render {
     const char* name;
@@ -99,8 +71,8 @@ TEST(Skinview, RendersMatchTheGoldenImages) {
         ASSERT_FALSE(run.timedOut);
         ASSERT_EQ(run.exitCode, 0u);
 
-        Picture actual;
-        Picture golden;
+        TPicture actual;
+        TPicture golden;
         ASSERT_TRUE(actual.Load(out));
         ASSERT_TRUE(golden.Load(SourcePath(L"tests\\extras\\golden\\" + Widen(r.name) + L".png")));
         ASSERT_EQ(actual.width, golden.width);
@@ -108,28 +80,14 @@ TEST(Skinview, RendersMatchTheGoldenImages) {
         EXPECT_EQ(actual.width, 240);
         EXPECT_EQ(actual.height, 170);
         for (const auto& probe : r.probes) {
-            EXPECT_EQ(golden.At(probe.x, probe.y), probe.rgb)
+            EXPECT_EQ(golden.Rgb(probe.x, probe.y), probe.rgb)
                 << probe.what << " at " << probe.x << "," << probe.y;
         }
-        int differing = 0;
-        for (int y = 0; y < golden.height; ++y) {
-            for (int x = 0; x < golden.width; ++x) {
-                const auto* a =
-                    reinterpret_cast<const std::uint8_t*>(actual.rgba.data()) + (y * golden.width + x) * 4;
-                const auto* g =
-                    reinterpret_cast<const std::uint8_t*>(golden.rgba.data()) + (y * golden.width + x) * 4;
-                bool same = true;
-                for (int c = 0; c < 4; ++c) {
-                    same = same && std::abs(a[c] - g[c]) <= 2;
-                }
-                if (!same && differing++ == 0) {
-                    ADD_FAILURE() << "first difference at " << x << "," << y;
-                }
-            }
-        }
-        EXPECT_EQ(differing, 0) << "pixels differ from the golden image; the rendering is left in "
-                                << std::string(out.begin(), out.end());
-        if (differing == 0) {
+        const TPictureDiff diff = ComparePictures(actual, golden, 2);
+        EXPECT_EQ(diff.differing, 0u)
+            << "pixels differ from the golden image, the first at " << diff.firstX << "," << diff.firstY
+            << "; the rendering is left in " << std::string(out.begin(), out.end());
+        if (diff.differing == 0) {
             ::DeleteFileW(out.c_str());
         }
     }

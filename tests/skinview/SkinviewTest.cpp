@@ -14,15 +14,17 @@
 #include <string>
 #include <vector>
 
-#include <stb_image.h>
-
+#include "tests/common/GoldenPicture.h"
 #include "tests/common/TestEnv.h"
 
 namespace {
 
 using nudge::test::BinaryPath;
+using nudge::test::ComparePictures;
 using nudge::test::ReadFileBytes;
 using nudge::test::SourcePath;
+using nudge::test::TPicture;
+using nudge::test::TPictureDiff;
 
 std::wstring Fixture(const std::wstring& relative) {
     return SourcePath(L"tests\\skinview\\fixtures\\" + relative);
@@ -79,67 +81,33 @@ TRun RunSkinview(const std::wstring& arguments) {
     return run;
 }
 
-struct TImage {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> rgba;
-};
-
-bool LoadPng(const std::wstring& path, TImage& image) {
-    const std::string bytes = ReadFileBytes(path);
-    if (bytes.empty()) {
-        return false;
-    }
-    int channels = 0;
-    stbi_uc* pixels =
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()),
-                              &image.width, &image.height, &channels, 4);
-    if (pixels == nullptr) {
-        return false;
-    }
-    image.rgba.assign(pixels, pixels + static_cast<size_t>(image.width) * image.height * 4);
-    stbi_image_free(pixels);
-    return true;
-}
-
-// Anti-aliased text may land a little differently: a pixel counts as different beyond 16 in any
-// channel, and at most 1% of the pixels may differ.
-::testing::AssertionResult MatchesGolden(const std::wstring& output, const std::wstring& golden) {
+// Anti-aliased text may land a little differently: in pictures with text a pixel counts as different
+// beyond 16 in any channel, and at most 1% of the pixels may differ. Pictures without text must match
+// but for rounding (2 per channel).
+::testing::AssertionResult MatchesGolden(const std::wstring& output, const std::wstring& golden,
+                                         bool hasText) {
     if (std::getenv("NUDGE_UPDATE_GOLDENS") != nullptr) {
         if (!::CopyFileW(output.c_str(), golden.c_str(), FALSE)) {
             return ::testing::AssertionFailure() << "cannot update the golden picture";
         }
         return ::testing::AssertionSuccess();
     }
-    TImage a, b;
-    if (!LoadPng(output, a)) {
+    TPicture a, b;
+    if (!a.Load(output)) {
         return ::testing::AssertionFailure() << "no picture written";
     }
-    if (!LoadPng(golden, b)) {
+    if (!b.Load(golden)) {
         return ::testing::AssertionFailure() << "no golden picture (see the command at the top of the test)";
     }
     if (a.width != b.width || a.height != b.height) {
         return ::testing::AssertionFailure()
                << "size " << a.width << "x" << a.height << ", golden " << b.width << "x" << b.height;
     }
-    size_t differing = 0;
-    int firstX = -1, firstY = -1;
-    for (size_t i = 0; i < a.rgba.size(); i += 4) {
-        for (size_t c = 0; c < 4; ++c) {
-            if (std::abs(static_cast<int>(a.rgba[i + c]) - static_cast<int>(b.rgba[i + c])) > 16) {
-                if (differing == 0) {
-                    firstX = static_cast<int>((i / 4) % static_cast<size_t>(a.width));
-                    firstY = static_cast<int>((i / 4) / static_cast<size_t>(a.width));
-                }
-                ++differing;
-                break;
-            }
-        }
-    }
-    const size_t allowed = a.rgba.size() / 4 / 100;
-    if (differing > allowed) {
-        return ::testing::AssertionFailure() << differing << " pixels differ (allowed " << allowed
-                                             << "), the first at " << firstX << "," << firstY;
+    const TPictureDiff diff = ComparePictures(a, b, hasText ? 16 : 2);
+    const size_t allowed = hasText ? a.rgba.size() / 4 / 100 : 0;
+    if (diff.differing > allowed) {
+        return ::testing::AssertionFailure() << diff.differing << " pixels differ (allowed " << allowed
+                                             << "), the first at " << diff.firstX << "," << diff.firstY;
     }
     return ::testing::AssertionSuccess();
 }
@@ -152,31 +120,34 @@ TEST(Skinview, RendersCommittedSkinsLikeTheirGoldenPictures) {
     const struct {
         const wchar_t* name;
         std::wstring arguments;
+        bool hasText;
     } cases[] = {
-        {L"labels.png", L"--skin " + Quoted(Fixture(L"labels"))},
+        {L"labels.png", L"--skin " + Quoted(Fixture(L"labels")), true},
         {L"labels_set.png",
          L"--skin " + Quoted(Fixture(L"labels")) +
-             L" --set title:text=First --set \"title:text=Second: a=b\" --set bar:bkcolor=#FF0000FF"},
-        {L"buttons.png", L"--skin " + Quoted(Fixture(L"buttons"))},
-        {L"buttons_hover.png", L"--skin " + Quoted(Fixture(L"buttons")) + L" --hover btn"},
-        {L"buttons_press.png", L"--skin " + Quoted(Fixture(L"buttons")) + L" --press btn"},
+             L" --set title:text=First --set \"title:text=Second: a=b\" --set bar:bkcolor=#FF0000FF",
+         true},
+        {L"buttons.png", L"--skin " + Quoted(Fixture(L"buttons")), false},
+        {L"buttons_hover.png", L"--skin " + Quoted(Fixture(L"buttons")) + L" --hover btn", false},
+        {L"buttons_press.png", L"--skin " + Quoted(Fixture(L"buttons")) + L" --press btn", false},
         {L"buttons_zip.png",
-         L"--skin " + Quoted(Fixture(L"buttons.zip")) + L" --file main_frame.xml --hover other"},
+         L"--skin " + Quoted(Fixture(L"buttons.zip")) + L" --file main_frame.xml --hover other", false},
     };
     for (const auto& c : cases) {
         const std::wstring out = Output(c.name);
         ::DeleteFileW(out.c_str());
         const TRun run = RunSkinview(c.arguments + L" --out " + Quoted(out));
         EXPECT_EQ(run.exitCode, 0u) << run.errors;
-        EXPECT_TRUE(MatchesGolden(out, Golden(c.name))) << std::string(c.name, c.name + wcslen(c.name));
+        EXPECT_TRUE(MatchesGolden(out, Golden(c.name), c.hasText))
+            << std::string(c.name, c.name + wcslen(c.name));
     }
 }
 
 TEST(Skinview, PicturesCarryTheWindowsSizeAndAlpha) {
     const std::wstring out = Output(L"alpha.png");
     ASSERT_EQ(RunSkinview(L"--skin " + Quoted(Fixture(L"labels")) + L" --out " + Quoted(out)).exitCode, 0u);
-    TImage image;
-    ASSERT_TRUE(LoadPng(out, image));
+    TPicture image;
+    ASSERT_TRUE(image.Load(out));
     EXPECT_EQ(image.width, 160);
     EXPECT_EQ(image.height, 90);
     // The bottom bar is half-transparent red over nothing (the window is per-pixel alpha).
@@ -189,7 +160,7 @@ TEST(Skinview, PicturesCarryTheWindowsSizeAndAlpha) {
     EXPECT_EQ(image.rgba[(static_cast<size_t>(85) * 160 + 80) * 4 + 3], 0);
     // An opaque skin comes out opaque.
     ASSERT_EQ(RunSkinview(L"--skin " + Quoted(Fixture(L"buttons")) + L" --out " + Quoted(out)).exitCode, 0u);
-    ASSERT_TRUE(LoadPng(out, image));
+    ASSERT_TRUE(image.Load(out));
     EXPECT_EQ(image.width, 120);
     EXPECT_EQ(image.rgba[3], 255);
 }
