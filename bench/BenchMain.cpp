@@ -274,6 +274,8 @@ int wmain(int argc, wchar_t** argv) {
     const wchar_t* zipPath = OptionValue(argc, argv, L"--zip");
     const std::string zip = zipPath ? ReadWholeFile(zipPath) : std::string();
 
+    // The popup's window first, so that its share of the working set is measured in a fresh process.
+    BenchSkin(o);
     BenchMarkup(o);
     BenchZip(o, zip);
 
@@ -285,6 +287,5 @@ int wmain(int argc, wchar_t** argv) {
         BenchAlphaRepair(o, picture);
     else
         PutText("alpha_error", "no picture");
-    BenchSkin(o);
     return 0;
 }

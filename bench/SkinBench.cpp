@@ -7,6 +7,7 @@
 #include "ui/core/UIResource.h"
 
 #include <objbase.h>
+#include <psapi.h>
 
 namespace nudge::bench {
 
@@ -43,8 +44,17 @@ struct FrameSample {
     double create = 0; // WM_CREATE: the archive, parse, build, attach, the variant's attributes
     double first = 0;  // show and the first paint: first layout, picture decoding, compose, present
     double repaint = 0;
+    double workingSetMb = 0; // the process's working set with the popup shown
     bool ok = false;
 };
+
+double WorkingSetMb() {
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    if (!::GetProcessMemoryInfo(::GetCurrentProcess(), &pmc, sizeof pmc))
+        return 0;
+    return static_cast<double>(pmc.WorkingSetSize) / (1024.0 * 1024.0);
+}
 
 FrameSample OneFrame(int repaints) {
     FrameSample s;
@@ -59,6 +69,7 @@ FrameSample OneFrame(int repaints) {
         s.create = t1 - t0;
         s.first = t2 - t1;
         s.ok = (::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+        s.workingSetMb = WorkingSetMb();
         std::vector<double> r;
         for (int i = 0; i < repaints; ++i) {
             const double a = NowMicros();
@@ -114,7 +125,12 @@ void BenchSkin(const Options& o) {
     Tamsk::SetAppInstance(self);
 
     std::vector<double> create, first, repaint;
-    OneFrame(1); // class registration, GDI+ start-up and other once-per-process work
+    // The first frame also carries class registration, GDI+ start-up and the fonts: what the popup's
+    // window adds to the working set of a process that had none.
+    const double before = WorkingSetMb();
+    const FrameSample firstFrame = OneFrame(1);
+    if (before > 0 && firstFrame.workingSetMb > 0)
+        Put("ws_skin_first_mb", firstFrame.workingSetMb - before);
     for (int r = 0; r < o.reps; ++r) {
         const FrameSample s = OneFrame(5);
         if (!s.ok) {

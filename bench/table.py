@@ -133,6 +133,10 @@ def main():
         notes.append(f"start-up profile: the baseline with Nudgebox.exe's system libraries loaded first "
                      f"({v.get('imports', '').strip()}) starts in {la:.1f} ms against {lb:.1f} ms "
                      f"({num('libs_startup_ratio') or la / lb:.2f} x)")
+    sk = num("ws_skin_first_mb")
+    if sk is not None:
+        notes.append(f"working-set profile: the popup's window, built and shown once in a process that had "
+                     f"none (GDI+ start-up, fonts, pictures, the off-screen image), adds {sk:.1f} MB")
     wa, wb = num("libs_ws_ours_peak_mb"), num("libs_ws_base_peak_mb")
     if wa and wb and wa > 0 and wb > 0:
         notes.append(f"working-set profile: the same libraries alone raise the baseline's peak from {wb:.1f} MB "
