@@ -11,8 +11,7 @@ scripts/install-deps.sh
 # shellcheck source=wine-session.sh
 . scripts/wine-session.sh
 arch=$(nudge_test_arch)
-preset=test
-[ "$arch" = i686 ] || preset=test64
+preset=$(nudge_test_preset)
 scripts/build-deps.sh i686
 scripts/build-deps.sh "$arch"
 scripts/build-bench-deps.sh "$arch"

@@ -35,8 +35,7 @@ scripts/install-deps.sh
 # shellcheck source=wine-session.sh
 . scripts/wine-session.sh
 arch=$(nudge_test_arch)
-preset=test
-[ "$arch" = i686 ] || preset=test64
+preset=$(nudge_test_preset)
 scripts/build-deps.sh "$arch"
 build=${NUDGE_BUILD_DIR:-$root/build/$preset}
 cmake --preset "$preset" -B "$build" >/dev/null

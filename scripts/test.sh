@@ -10,8 +10,8 @@ scripts/install-deps.sh
 # shellcheck source=wine-session.sh
 . scripts/wine-session.sh
 arch=$(nudge_test_arch)
-preset=test
-[ "$arch" = i686 ] || { preset=test64; echo "test.sh: Wine cannot start 32-bit programs here; testing the 64-bit build"; }
+preset=$(nudge_test_preset)
+[ "$arch" = i686 ] || echo "test.sh: Wine cannot start 32-bit programs here; testing the 64-bit build"
 scripts/build-deps.sh i686
 [ "$arch" = i686 ] || scripts/build-deps.sh "$arch"
 # pugixml, the markup benchmark's reference (bench_smoke); never linked into the program.

@@ -1,6 +1,7 @@
 # Sourced by the test, demo and bench scripts: one Xvfb display and one persistent wineserver,
 # both started here and stopped (by pid, and wineserver -k for our own prefix) on exit.
 #   nudge_test_arch              prints i686 when this machine runs 32-bit Windows programs, else x86_64
+#   nudge_test_preset            the CMake preset of the test build for that: test, or test64
 #   nudge_wine_start BUILD_DIR   exports WINEPREFIX, WINEDEBUG, DISPLAY and NUDGE_WINE (the loader)
 #                                (NUDGE_WINE_DISPLAY=existing: keep the caller's DISPLAY, no Xvfb)
 #   nudge_wine_stop
@@ -13,6 +14,10 @@ nudge_wine32_runs() {
 
 nudge_test_arch() {
   if nudge_wine32_runs; then echo i686; else echo x86_64; fi
+}
+
+nudge_test_preset() {
+  if nudge_wine32_runs; then echo test; else echo test64; fi
 }
 
 nudge_wine_start() {

@@ -62,14 +62,22 @@ bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
     return WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) && put == bytes.size();
 }
 
-ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs) {
-    ProcessResult result;
+namespace {
+// CreateProcessW may write into the command line: it gets a copy of its own.
+bool Launch(const std::wstring& commandLine, PROCESS_INFORMATION& pi) {
     STARTUPINFOW si{};
     si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
     std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
     line.push_back(L'\0');
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) !=
+           FALSE;
+}
+} // namespace
+
+ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs) {
+    ProcessResult result;
+    PROCESS_INFORMATION pi{};
+    if (!Launch(commandLine, pi))
         return result;
     HandleCloser process{pi.hProcess};
     HandleCloser thread{pi.hThread};
@@ -84,12 +92,8 @@ ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs) {
 }
 
 bool StartUnixProgram(const std::wstring& commandLine) {
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    std::vector<wchar_t> line(commandLine.begin(), commandLine.end());
-    line.push_back(L'\0');
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (!Launch(commandLine, pi))
         return false;
     // A real process after all (a Windows program of that name): its handles are ours to close.
     if (pi.hProcess) {

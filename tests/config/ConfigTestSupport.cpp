@@ -50,6 +50,15 @@ void MakePath(const std::wstring& path, const std::string& text) {
         test::WriteFileBytes(path, text);
 }
 
+void InstallSandboxHostTree(const std::wstring& commonIni) {
+    MakePath(Expand(L"{S}install\\Config.exe"), "MZ");
+    MakePath(Expand(L"{S}root\\"));
+    MakePath(Expand(L"{S}user\\"));
+    MakePath(commonIni, "[Globals]\r\nInstallPath=" + Narrow(Expand(L"{S}install\\")) +
+                            "\r\nCfgRootPath=" + Narrow(Expand(L"{S}root\\")) +
+                            "\r\nCfgUserPath=" + Narrow(Expand(L"{S}user\\")) + "\r\n");
+}
+
 bool PathExists(const std::wstring& path) {
     return PathFileExistsW(path.c_str()) != FALSE;
 }

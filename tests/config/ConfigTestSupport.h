@@ -20,6 +20,9 @@ bool PathExists(const std::wstring& path);
 // Every "{S}" replaced by the sandbox folder.
 std::wstring Expand(const std::wstring& pattern);
 std::string Narrow(const std::wstring& text);
+// The host's configuration tree in the sandbox: an install folder with its Config.exe, a root and a user
+// folder, and the common INI file that names all three. The root gets no Config folder here.
+void InstallSandboxHostTree(const std::wstring& commonIni);
 // A value as the system's profile functions read it, or the given default.
 std::wstring ReadIniValue(const std::wstring& file, const wchar_t* section, const wchar_t* key,
                           const wchar_t* fallback = L"<absent>");

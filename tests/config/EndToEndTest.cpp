@@ -89,12 +89,7 @@ protected:
 
     // The host's tree in the sandbox, named by the host's common INI in the real program folder.
     void InstallHostTree(const std::string& history) {
-        MakePath(Expand(L"{S}install\\Config.exe"), "MZ");
-        MakePath(Expand(L"{S}root\\Config\\"));
-        MakePath(Expand(L"{S}user\\"));
-        MakePath(m_strCommonIni, "[Globals]\r\nInstallPath=" + Narrow(Expand(L"{S}install\\")) +
-                                     "\r\nCfgRootPath=" + Narrow(Expand(L"{S}root\\")) +
-                                     "\r\nCfgUserPath=" + Narrow(Expand(L"{S}user\\")) + "\r\n");
+        InstallSandboxHostTree(m_strCommonIni);
         MakePath(Expand(L"{S}root\\Config\\UseVestige.ini"), "[Vip]\r\n" + history);
     }
 

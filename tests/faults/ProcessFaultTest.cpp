@@ -143,12 +143,8 @@ protected:
         RegistryGuard::RemoveKey();
         DeleteFileW(m_strExeIni.c_str());
         m_bMadeCommonFolder = !PathExists(m_strCommonFolder);
-        MakePath(Expand(L"{S}install\\Config.exe"), "MZ");
+        InstallSandboxHostTree(m_strCommonIni);
         MakePath(Expand(L"{S}root\\Config\\"));
-        MakePath(Expand(L"{S}user\\"));
-        MakePath(m_strCommonIni, "[Globals]\r\nInstallPath=" + Narrow(Expand(L"{S}install\\")) +
-                                     "\r\nCfgRootPath=" + Narrow(Expand(L"{S}root\\")) +
-                                     "\r\nCfgUserPath=" + Narrow(Expand(L"{S}user\\")) + "\r\n");
     }
     void TearDown() override {
         DeleteFileW(m_strCommonIni.c_str());

@@ -357,12 +357,7 @@ protected:
 
     // The host's tree in the sandbox, named by the host's common INI.
     void InstallHostTree(const std::string& history) {
-        MakePath(Expand(L"{S}install\\Config.exe"), "MZ");
-        MakePath(Expand(L"{S}root\\Config\\"));
-        MakePath(Expand(L"{S}user\\"));
-        MakePath(m_strCommonIni, "[Globals]\r\nInstallPath=" + Narrow(Expand(L"{S}install\\")) +
-                                     "\r\nCfgRootPath=" + Narrow(Expand(L"{S}root\\")) +
-                                     "\r\nCfgUserPath=" + Narrow(Expand(L"{S}user\\")) + "\r\n");
+        InstallSandboxHostTree(m_strCommonIni);
         MakePath(VestigeIni(), "[Vip]\r\n" + history);
     }
     static std::wstring VestigeIni() { return Expand(L"{S}root\\Config\\UseVestige.ini"); }
