@@ -8,6 +8,8 @@
 #include <mmsystem.h>
 #include <psapi.h>
 
+#include <algorithm>
+
 #include <string>
 
 using namespace nudge::bench;
@@ -161,13 +163,24 @@ int wmain(int argc, wchar_t** argv) {
     } else if (std::wcscmp(argv[1], L"idle") == 0) {
         const wchar_t* s = OptionValue(argc, argv, L"--seconds");
         const DWORD seconds = s ? static_cast<DWORD>(std::wcstoul(s, nullptr, 10)) : 10;
-        const IdleFigures x = MeasureIdle(ours, seconds);
-        const IdleFigures y = MeasureIdle(base, seconds);
+        const wchar_t* r = OptionValue(argc, argv, L"--rounds");
+        const int rounds = r ? std::max(1, static_cast<int>(std::wcstol(r, nullptr, 10))) : 1;
+        // The two sides in turns, each figure the median of its rounds; a failed round counts as -1.
+        std::vector<double> cpuOurs, cpuBase, peakOurs, peakBase;
+        for (int n = 0; n < rounds; ++n) {
+            const IdleFigures x = MeasureIdle(ours, seconds);
+            const IdleFigures y = MeasureIdle(base, seconds);
+            cpuOurs.push_back(x.cpuMs);
+            cpuBase.push_back(y.cpuMs);
+            peakOurs.push_back(x.peakMb);
+            peakBase.push_back(y.peakMb);
+        }
         Put("idle_seconds", seconds);
-        Put("idle_ours_cpu_ms", x.cpuMs);
-        Put("idle_base_cpu_ms", y.cpuMs);
-        Put("ws_ours_peak_mb", x.peakMb);
-        Put("ws_base_peak_mb", y.peakMb);
+        Put("idle_rounds", rounds);
+        Put("idle_ours_cpu_ms", Median(cpuOurs));
+        Put("idle_base_cpu_ms", Median(cpuBase));
+        Put("ws_ours_peak_mb", Median(peakOurs));
+        Put("ws_base_peak_mb", Median(peakBase));
     }
     ::timeEndPeriod(1);
     return 0;

@@ -27,9 +27,9 @@ build=$(cd "$build" && pwd)
 wine=${NUDGE_WINE:-/usr/lib/wine/wine}
 
 if [ $quick -eq 1 ]; then
-  inproc=(--quick); startreps=2; idle=1
+  inproc=(--quick); startreps=2; idle=1; idlerounds=1
 else
-  inproc=(--reps "${reps:-31}"); startreps=${reps:-15}; idle=10
+  inproc=(--reps "${reps:-31}"); startreps=${reps:-15}; idle=10; idlerounds=3
 fi
 [ -n "$product" ] || product=$build/app/Nudgebox.exe
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
@@ -65,7 +65,7 @@ for _ in $(seq 1 200); do [ -e "$work/ready" ] && break; sleep 0.05; done
 ours="\"$(winpath "$build/app/Nudgebox.exe")\" /start"
 base="\"$(winpath "$build/bench/bench_baseline.exe")\""
 "$wine" "$build/bench/bench_probe.exe" startup --reps "$startreps" --ours "$ours" --base "$base" | tr -d '\r' >>"$out"
-"$wine" "$build/bench/bench_probe.exe" idle --seconds "$idle" --ours "$ours" --base "$base" | tr -d '\r' >>"$out"
+"$wine" "$build/bench/bench_probe.exe" idle --seconds "$idle" --rounds "$idlerounds" --ours "$ours" --base "$base" | tr -d '\r' >>"$out"
 # The profile of both: the baseline again, with the system libraries that Nudgebox.exe imports loaded
 # first. What the baseline gains that way is the libraries' share, not the program's own work.
 objdump_of() {

@@ -90,7 +90,9 @@ def main():
     secs = num("idle_seconds") or 10
     a, b = num("idle_ours_cpu_ms"), num("idle_base_cpu_ms")
     if a is not None and a >= 0:
-        row(f"5 idle CPU of the waiting popup over {secs:.0f} s", f"{a:.1f} ms", fmt(b, "ms baseline program"),
+        rounds = int(num("idle_rounds") or 1)
+        row(f"5 idle CPU of the waiting popup over {secs:.0f} s (median of {rounds})", f"{a:.1f} ms",
+            fmt(b, "ms baseline program"),
             "-", "< 20 ms" + (" (over 10 s)" if secs != 10 else ""), a < 20 * secs / 10)
     else:
         row(f"5 idle CPU of the waiting popup over {secs:.0f} s", na_popup, fmt(b, "ms baseline program"), "-",
@@ -107,7 +109,8 @@ def main():
             mb <= 1.5 if kind == "i686" else None)
     a, b = num("ws_ours_peak_mb"), num("ws_base_peak_mb")
     if a and b and a > 0 and b > 0:
-        row("5 peak working set", f"{a:.1f} MB", f"{b:.1f} MB baseline program", f"+{a - b:.1f} MB",
+        row(f"5 peak working set (median of {int(num('idle_rounds') or 1)})", f"{a:.1f} MB",
+            f"{b:.1f} MB baseline program", f"+{a - b:.1f} MB",
             "<= +4 MB", a - b <= 4.0)
     else:
         row("5 peak working set", na_popup, fmt(b, "MB baseline program"), "-", "<= +4 MB", None)

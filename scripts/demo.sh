@@ -50,6 +50,7 @@ wine=$NUDGE_WINE
 work=$(mktemp -d)
 endpoint_pid=
 host_pid=
+made_marker=
 cleanup() {
   touch "$work/quit"
   [ -n "$host_pid" ] && wait "$host_pid" 2>/dev/null || true
@@ -58,6 +59,7 @@ cleanup() {
     "$wine" reg import "$(winpath "$work/http-command.reg")" >/dev/null 2>&1 || true
   fi
   rm -rf "$work" "$tree"
+  [ -z "$made_marker" ] || rm -f "$drive_c/log/ldrx.log"
   rm -f "$common/Zorvex.ini"
   rmdir "$common" 2>/dev/null || true
   nudge_wine_stop
@@ -82,6 +84,8 @@ printf '[Vip]\r\n%s\r\n' "$history" >"$tree/root/Config/UseVestige.ini"
 # The log is on only while the marker exists; start from an empty log so the output is this run's.
 logdir="$drive_c/log"
 mkdir -p "$logdir"
+# The marker goes again at the end unless it was there before: the log would slow later runs.
+[ -e "$logdir/ldrx.log" ] || made_marker=1
 : >"$logdir/ldrx.log"
 rm -f "$logdir/Nudgebox.exe.txt"
 
