@@ -223,6 +223,35 @@ TEST_F(ManagerPaint, PartialRepaintsAndTheFullRepaintAfterRestore) {
     EXPECT_EQ(Hex(Bits(210, 20)), Hex(0xFF0000FF));
 }
 
+// A hidden root is not laid out again when the window grows, so nothing else drops the image: painting the
+// larger client area into the smaller image would write past its end.
+TEST(ManagerPaintResize, ImageFollowsTheClientSizeWhileTheRootIsHidden) {
+    for (const bool perPixelAlpha : {true, false}) {
+        SCOPED_TRACE(perPixelAlpha ? "per-pixel alpha" : "opaque");
+        CTestFrame frame;
+        ASSERT_TRUE(frame.Open(kLeft, kTop, kWidth, kHeight));
+        frame.manager.SetPerPixelAlpha(perPixelAlpha);
+        auto* root = new CContainerUI;
+        frame.manager.AttachRoot(root);
+        ::InvalidateRect(frame.Handle(), nullptr, FALSE);
+        ::UpdateWindow(frame.Handle());
+        ASSERT_NE(frame.manager.GetOffscreenBitmap(), nullptr);
+        root->SetVisible(false);
+        ::UpdateWindow(frame.Handle());
+        ASSERT_TRUE(::SetWindowPos(frame.Handle(), nullptr, 0, 0, kWidth * 2, kHeight * 2,
+                                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE));
+        ::InvalidateRect(frame.Handle(), nullptr, FALSE);
+        ::UpdateWindow(frame.Handle());
+        RECT client = {};
+        ::GetClientRect(frame.Handle(), &client);
+        BITMAP image = {};
+        ASSERT_EQ(::GetObjectW(frame.manager.GetOffscreenBitmap(), sizeof image, &image),
+                  static_cast<int>(sizeof image));
+        EXPECT_EQ(image.bmWidth, client.right);
+        EXPECT_EQ(image.bmHeight, client.bottom);
+    }
+}
+
 TEST_F(ManagerPaint, Caret) {
     root->ApplyAttribute(L"bkcolor", L"#FFFFFFFF"); // the opaque image keeps what nothing paints over
     auto* owner = new CLabelUI;

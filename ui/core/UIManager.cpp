@@ -1111,6 +1111,15 @@ void CWindowManagerUI::DiscardOffscreen() noexcept {
     m_hDcOffscreen.Reset();
     m_hbmpOffscreen.Reset();
     m_pOffscreenBits = nullptr;
+    m_szOffscreen = SIZE{0, 0};
+}
+
+void CWindowManagerUI::DiscardOffscreenUnlessSized(int width, int height) noexcept {
+    // A resize normally lays the root out again, which drops the image; a hidden root is not laid out,
+    // and an image kept from a smaller client area would be written past its end.
+    if (m_hbmpOffscreen && (m_szOffscreen.cx != width || m_szOffscreen.cy != height)) {
+        DiscardOffscreen();
+    }
 }
 
 void CWindowManagerUI::LayoutIfNeeded() noexcept {
@@ -1193,7 +1202,8 @@ void CWindowManagerUI::PaintPerPixelAlpha(const RECT& rcUpdate) noexcept {
     if (width <= 0 || height <= 0) {
         return;
     }
-    // 3. the image, kept between paints.
+    // 3. the image, kept between paints while the client size stays.
+    DiscardOffscreenUnlessSized(width, height);
     if (!m_hbmpOffscreen || m_pOffscreenBits == nullptr) {
         DiscardOffscreen();
         m_hDcOffscreen.Reset(::CreateCompatibleDC(m_hDcPaint));
@@ -1204,6 +1214,7 @@ void CWindowManagerUI::PaintPerPixelAlpha(const RECT& rcUpdate) noexcept {
             DiscardOffscreen();
             return;
         }
+        m_szOffscreen = SIZE{width, height};
     }
     HDC hdc = m_hDcOffscreen.Get();
     HGDIOBJ oldBitmap = ::SelectObject(hdc, m_hbmpOffscreen.Get());
@@ -1238,6 +1249,7 @@ void CWindowManagerUI::PaintOpaque(const PAINTSTRUCT& ps) noexcept {
     if (width <= 0 || height <= 0) {
         return;
     }
+    DiscardOffscreenUnlessSized(width, height);
     if (!m_hbmpOffscreen) {
         m_hDcOffscreen.Reset(::CreateCompatibleDC(m_hDcPaint));
         m_hbmpOffscreen.Reset(::CreateCompatibleBitmap(m_hDcPaint, width, height));
@@ -1245,6 +1257,7 @@ void CWindowManagerUI::PaintOpaque(const PAINTSTRUCT& ps) noexcept {
             DiscardOffscreen();
             return;
         }
+        m_szOffscreen = SIZE{width, height};
     }
     HDC hdc = m_hDcOffscreen.Get();
     HGDIOBJ oldBitmap = ::SelectObject(hdc, m_hbmpOffscreen.Get());

@@ -303,6 +303,9 @@ private:
     void PaintOpaque(const PAINTSTRUCT& ps) noexcept;
     void PaintCaret(HDC hdc, const RECT& rcPaint) noexcept;
     void DiscardOffscreen() noexcept;
+    // An image made for another client size is dropped: the composing passes address it by the
+    // client's width and height.
+    void DiscardOffscreenUnlessSized(int width, int height) noexcept;
     void DeleteDeferred() noexcept;
     bool PlatformTimerIdInUse(UINT id) const noexcept;
     bool NextPlatformTimerId(UINT& id) noexcept;
@@ -315,6 +318,7 @@ private:
     CHandleOwnerUI<TMemoryDcTraits> m_hDcOffscreen;
     CHandleOwnerUI<TBitmapTraits> m_hbmpOffscreen;
     DWORD* m_pOffscreenBits = nullptr;
+    SIZE m_szOffscreen = {0, 0};
     RECT m_rcLastInvalidate = {0, 0, 0, 0};
     bool m_bFullRepaint = false;
     HWND m_hwndTooltip = nullptr;
