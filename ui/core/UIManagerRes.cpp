@@ -2,6 +2,7 @@
 // the resource parent chain and option groups.
 #include "ui/core/UIManager.h"
 
+#include <climits>
 #include <cwchar>
 #include <new>
 
@@ -24,7 +25,8 @@ LOGFONTW DescribeFont(LPCWSTR name, int size, bool bold, bool underline, bool it
     std::wcsncpy(lf.lfFaceName, name != nullptr ? name : L"", LF_FACESIZE);
     lf.lfFaceName[LF_FACESIZE - 1] = L'\0';
     lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfHeight = -size;
+    // A skin's size may be any int: the one that has no negative counterpart is taken as the largest.
+    lf.lfHeight = size == INT_MIN ? INT_MAX : -size;
     if (bold) {
         lf.lfWeight += FW_BOLD;
     }

@@ -15,6 +15,19 @@ namespace {
 
 constexpr UINT kAlignFlags = DT_CENTER | DT_RIGHT | DT_VCENTER | DT_BOTTOM;
 
+// Skin numbers go up to the limits of int; the pen's position and the line height stay far inside them,
+// so that no sum of a position and a height can overflow. Real text never comes near these bounds.
+constexpr long long kPenLimit = 1 << 30;
+constexpr int kSkinStepLimit = 1 << 16;
+
+int ClampSkinStep(int value) noexcept {
+    return std::min(std::max(value, -kSkinStepLimit), kSkinStepLimit);
+}
+
+LONG AddToPen(LONG pen, long long step) noexcept {
+    return static_cast<LONG>(std::min(std::max(static_cast<long long>(pen) + step, -kPenLimit), kPenLimit));
+}
+
 bool IsTagLetter(wchar_t ch) {
     return ch >= L'a' && ch <= L'z';
 }
@@ -494,13 +507,13 @@ bool CMarkupLayout::HandleTag(bool draw) {
         return false;
     case L'x':
         m_state.pos = after;
-        m_x += ParseSkinInt(params.c_str());
+        m_x = AddToPen(m_x, ClampSkinStep(ParseSkinInt(params.c_str())));
         m_maxX = std::max(m_maxX, m_x);
         return false;
     case L'y':
         m_state.pos = after;
         if (!draw) {
-            m_lineHeight = ParseSkinInt(params.c_str());
+            m_lineHeight = ClampSkinStep(ParseSkinInt(params.c_str()));
         }
         return false;
     default:
@@ -668,10 +681,10 @@ void CMarkupLayout::Run(const wchar_t* text) {
             m_maxX = std::max(m_maxX, xAfter);
         }
         if (stop == EStop::End) {
-            m_y += m_lineHeight;
+            m_y = AddToPen(m_y, m_lineHeight);
             break;
         }
-        m_y += m_lineHeight;
+        m_y = AddToPen(m_y, m_lineHeight);
         m_x = m_rc.left;
         if (m_singleLine || m_y >= m_rc.bottom) {
             break;
