@@ -27,19 +27,9 @@ std::string Hex(DWORD v) {
     return buf;
 }
 
-class Buttons : public ::testing::Test {
+class Buttons : public ShownSkin<TestWindow> {
 protected:
-    void SetUp() override {
-        UseFolder(Fixture(L"folder"));
-        window.file = L"buttons.xml";
-        ASSERT_NE(window.Create(), nullptr);
-        window.ShowAndPaint();
-        ASSERT_NE(window.Manager().GetOffscreenBits(), nullptr);
-    }
-    void TearDown() override {
-        window.Destroy();
-        UseFolder(L"");
-    }
+    Buttons() : ShownSkin(L"buttons.xml") {}
 
     // The composed pixel at the centre of a control, after painting what is pending.
     DWORD PixelOf(const wchar_t* name) {
@@ -62,8 +52,6 @@ protected:
         Up(pt);
     }
     static constexpr POINT kOutside = {10, 95};
-
-    TestWindow window;
 };
 
 TEST_F(Buttons, EachStateShowsItsImageAndClickComesOnlyOnTheReleaseInside) {

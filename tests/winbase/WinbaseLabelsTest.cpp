@@ -69,19 +69,9 @@ public:
     std::vector<WPARAM> linkParams;
 };
 
-class Labels : public ::testing::Test {
+class Labels : public ShownSkin<LabelWindow> {
 protected:
-    void SetUp() override {
-        UseFolder(Fixture(L"folder"));
-        window.file = L"labels.xml";
-        ASSERT_NE(window.Create(), nullptr);
-        window.ShowAndPaint();
-        ASSERT_NE(window.Manager().GetOffscreenBits(), nullptr);
-    }
-    void TearDown() override {
-        window.Destroy();
-        UseFolder(L"");
-    }
+    Labels() : ShownSkin(L"labels.xml") {}
 
     CControlUI* Named(const wchar_t* name) {
         CControlUI* control = window.Named(name);
@@ -126,8 +116,6 @@ protected:
     void Down(POINT pt) { window.Send(WM_LBUTTONDOWN, MK_LBUTTON, At(pt)); }
     void Up(POINT pt) { window.Send(WM_LBUTTONUP, 0, At(pt)); }
     static POINT Middle(const RECT& rc) { return POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}; }
-
-    LabelWindow window;
 };
 
 } // namespace

@@ -2,6 +2,7 @@
 // drive it with real messages.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
@@ -93,6 +94,25 @@ public:
             ::DestroyWindow(m_hWnd);
         }
     }
+};
+
+// A window showing one skin document of the fixtures' folder, laid out and painted into its off-screen
+// image before each test.
+template <typename TWindow> class ShownSkin : public ::testing::Test {
+protected:
+    explicit ShownSkin(const wchar_t* file) { window.file = file; }
+    void SetUp() override {
+        UseFolder(Fixture(L"folder"));
+        ASSERT_NE(window.Create(), nullptr);
+        window.ShowAndPaint();
+        ASSERT_NE(window.Manager().GetOffscreenBits(), nullptr);
+    }
+    void TearDown() override {
+        window.Destroy();
+        UseFolder(L"");
+    }
+
+    TWindow window;
 };
 
 inline POINT Centre(Tamsk::CControlUI* control) {
