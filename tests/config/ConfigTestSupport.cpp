@@ -2,6 +2,7 @@
 
 #include "tests/common/TestEnv.h"
 
+#include <shlobj.h>
 #include <shlwapi.h>
 
 namespace nudge::configtest {
@@ -48,6 +49,13 @@ void MakePath(const std::wstring& path, const std::string& text) {
     }
     if (!path.empty() && path.back() != L'\\')
         test::WriteFileBytes(path, text);
+}
+
+std::wstring ShellFolder(int csidl) {
+    wchar_t path[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)))
+        return {};
+    return path;
 }
 
 void InstallSandboxHostTree(const std::wstring& commonIni) {

@@ -20,6 +20,9 @@ bool PathExists(const std::wstring& path);
 // Every "{S}" replaced by the sandbox folder.
 std::wstring Expand(const std::wstring& pattern);
 std::string Narrow(const std::wstring& text);
+// A special folder as this process sees it (a 32-bit program gets the x86 program-files folders), or
+// empty.
+std::wstring ShellFolder(int csidl);
 // The host's configuration tree in the sandbox: an install folder with its Config.exe, a root and a user
 // folder, and the common INI file that names all three. The root gets no Config folder here.
 void InstallSandboxHostTree(const std::wstring& commonIni);

@@ -17,13 +17,6 @@ namespace test = nudge::test;
 
 namespace {
 
-std::wstring ShellFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)))
-        return {};
-    return path;
-}
-
 // The host stand-in, running until it is told to quit.
 class HostSim {
 public:

@@ -29,13 +29,6 @@ constexpr std::uint16_t kEndpointPort = 38517;  // the test build's click-log en
 constexpr POINT kCloseButton = {308, 8};        // "btn_close": pos 300,0, 17 by 17
 constexpr POINT kBenefitBuyButton = {140, 200}; // the Benefit row: pos 80,180, 120 by 40
 
-std::wstring ShellFolder(int csidl) {
-    wchar_t path[MAX_PATH] = {};
-    if (FAILED(SHGetFolderPathW(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)))
-        return {};
-    return path;
-}
-
 struct Finder {
     DWORD pid;
     HWND found;
