@@ -33,6 +33,8 @@ nudge_wine_start() {
     export NUDGE_WINE=/usr/lib/wine/wine64
   fi
   export WINEDLLOVERRIDES="mscoree,mshtml="
+  # The clean-up is in place before anything is started, so a failure on the way leaves nothing running.
+  trap nudge_wine_stop EXIT
   if [ "${NUDGE_WINE_DISPLAY:-}" != existing ] || [ -z "${DISPLAY:-}" ]; then
     nudge_xvfb_start
   fi
@@ -50,7 +52,6 @@ nudge_wine_start() {
   # Start Wine's resident processes (services, the desktop window) now, with their output on /dev/null:
   # started by the first test instead, they would inherit CTest's pipes and keep it waiting.
   "$NUDGE_WINE" wineboot >/dev/null 2>&1 </dev/null || true
-  trap nudge_wine_stop EXIT
 }
 
 nudge_xvfb_start() {
@@ -61,8 +62,12 @@ nudge_xvfb_start() {
   # (SM_CYFULLSCREEN reads a little more than the screen's height under Wine).
   Xvfb -displayfd 3 -screen 0 1280x1200x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
   NUDGE_XVFB_PID=$!
-  read -r num <"$fifo"
+  read -r num <"$fifo" || true
   rm -f "$fifo"
+  if [ -z "$num" ]; then
+    echo "wine-session: Xvfb did not start" >&2
+    return 1
+  fi
   export DISPLAY=":$num"
 }
 
