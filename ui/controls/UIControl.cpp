@@ -22,10 +22,6 @@ bool IntersectInto(RECT& area, const RECT& other) noexcept {
     return true;
 }
 
-bool IsEmptyRect(const RECT& rc) noexcept {
-    return rc.right <= rc.left || rc.bottom <= rc.top;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
