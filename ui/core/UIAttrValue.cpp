@@ -1,4 +1,4 @@
-#include "ui/controls/UIAttrValue.h"
+#include "ui/core/UIAttrValue.h"
 
 #include <climits>
 
