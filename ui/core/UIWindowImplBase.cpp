@@ -44,6 +44,12 @@ RECT RelativeWorkArea(HWND hWnd) noexcept {
     return rc;
 }
 
+// A window without its skin is of no use: say so and end the process.
+[[noreturn]] void EndForUnloadableSkin() noexcept {
+    ::MessageBoxW(nullptr, kSkinLoadFailedText, kSkinLoadFailedCaption, MB_OK | MB_ICONERROR);
+    ::ExitProcess(1);
+}
+
 int DecimalResourceNumber(const CUIString& text) noexcept {
     return static_cast<int>(std::wcstol(text.Text(), nullptr, 10));
 }
@@ -317,7 +323,9 @@ LRESULT WindowImplBase::OnCreateMessage(UINT, WPARAM, LPARAM, bool& bHandled) {
     if (kind == SkinFromZipFile) {
         SetSkinArchive(SkinZipName().Text(), true);
     } else if (kind == SkinFromZipResource && !UseZipResource()) {
-        return 0;
+        // A missing or empty archive is a skin that cannot be loaded like any other: an empty window
+        // would wait for a click that can never come.
+        EndForUnloadableSkin();
     }
 
     // 5. the tree.
@@ -344,9 +352,7 @@ LRESULT WindowImplBase::OnCreateMessage(UINT, WPARAM, LPARAM, bool& bHandled) {
     }
 
     // 7. a window without its skin is of no use.
-    ::MessageBoxW(nullptr, kSkinLoadFailedText, kSkinLoadFailedCaption, MB_OK | MB_ICONERROR);
-    ::ExitProcess(1);
-    return 0;
+    EndForUnloadableSkin();
 }
 
 LONG WindowImplBase::FrameStyle() const {
