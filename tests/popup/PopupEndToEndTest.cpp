@@ -366,6 +366,16 @@ std::multiset<std::string> Events(test::LoopbackHttpServer& server) {
     return events;
 }
 
+// Class, process and state of a window, for a failure message.
+std::string WindowText(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return Utf8(name) + " of process " + std::to_string(pid) +
+           (IsWindowVisible(window) ? ", visible" : ", hidden");
+}
+
 bool WaitHidden(HWND window) {
     for (int i = 0; i < 100; ++i, Sleep(10)) {
         if (!IsWindowVisible(window))
@@ -751,13 +761,14 @@ TEST_F(PopupEndToEnd, KeysStayWithTheUsersProgramAndNeverPressAButton) {
     ASSERT_NE(popup, nullptr);
     typing.PumpFor(500);
     EXPECT_TRUE(GetWindowLongPtrW(popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
-    EXPECT_EQ(GetForegroundWindow(), typing.Window()) << "the popup took the foreground";
+    EXPECT_EQ(GetForegroundWindow(), typing.Window())
+        << "the foreground went to " << WindowText(GetForegroundWindow());
     GUITHREADINFO thread{};
     thread.cbSize = sizeof thread;
     ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &thread));
     EXPECT_EQ(thread.hwndFocus, typing.Edit()) << "the popup took the keyboard focus";
     // Typed through the X server: a space and a return that once closed the popup unseen.
-    ASSERT_TRUE(RunUnix("xdotool type --delay 30 'a b' key Return"));
+    ASSERT_TRUE(RunUnix("xdotool type --delay 30 'a b' && xdotool key Return"));
     for (int i = 0; i < 100 && typing.Text() != L"a b"; ++i)
         typing.PumpFor(30);
     EXPECT_EQ(typing.Text(), L"a b");

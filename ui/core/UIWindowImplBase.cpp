@@ -304,8 +304,10 @@ LRESULT WindowImplBase::OnCreateMessage(UINT, WPARAM, LPARAM, bool& bHandled) {
     ::SetWindowLongW(m_hWnd, GWL_STYLE, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     RECT rcClient = {0, 0, 0, 0};
     ::GetClientRect(m_hWnd, &rcClient);
+    // Without SWP_NOACTIVATE Wine activates the window here, hidden as it is: the show that follows
+    // decides whether it takes the keyboard.
     ::SetWindowPos(m_hWnd, nullptr, rcClient.left, rcClient.top, rcClient.right - rcClient.left,
-                   rcClient.bottom - rcClient.top, SWP_FRAMECHANGED);
+                   rcClient.bottom - rcClient.top, SWP_FRAMECHANGED | SWP_NOACTIVATE);
 
     // 2. the manager.
     m_pm.BindWindow(m_hWnd);
