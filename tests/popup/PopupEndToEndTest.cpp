@@ -275,8 +275,9 @@ private:
     bool m_bStarted = false;
 };
 
-// A window of the test's own that holds the foreground before the popup comes, so that the host's
-// coming forward is the popup's doing.
+// A window of the test's own with an edit box that has the keyboard: it holds the foreground before the
+// popup comes (so that the host's coming forward is the popup's doing), and it is the program the user is
+// typing in.
 class ForegroundHolder {
 public:
     ForegroundHolder() {
@@ -286,45 +287,6 @@ public:
         wc.lpszClassName = L"NudgePopupTestHolder";
         RegisterClassW(&wc);
         m_hWnd = CreateWindowExW(0, wc.lpszClassName, L"holder", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
-                                 200, 100, nullptr, nullptr, wc.hInstance, nullptr);
-        SetForegroundWindow(m_hWnd);
-        Pump();
-    }
-    ~ForegroundHolder() {
-        if (m_hWnd)
-            DestroyWindow(m_hWnd);
-    }
-    ForegroundHolder(const ForegroundHolder&) = delete;
-    ForegroundHolder& operator=(const ForegroundHolder&) = delete;
-    static void Pump() {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
-    }
-
-private:
-    HWND m_hWnd = nullptr;
-};
-
-// A key as the system posts it to the window with the keyboard focus; the popup's loop makes the
-// characters itself.
-void PostKey(HWND window, UINT vk, bool alt = false) {
-    const LPARAM down =
-        1 | static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16) | (alt ? 1 << 29 : 0);
-    PostMessageW(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, down);
-    PostMessageW(window, alt ? WM_SYSKEYUP : WM_KEYUP, vk, down | (1 << 30) | (1u << 31));
-}
-
-// A window of the test's own with an edit box that has the keyboard: the program the user is typing in.
-class TypingTarget {
-public:
-    TypingTarget() {
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = DefWindowProcW;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"NudgePopupTestTyping";
-        RegisterClassW(&wc);
-        m_hWnd = CreateWindowExW(0, wc.lpszClassName, L"typing", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
                                  300, 120, nullptr, nullptr, wc.hInstance, nullptr);
         m_hEdit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 260, 24, m_hWnd,
                                   nullptr, wc.hInstance, nullptr);
@@ -332,10 +294,12 @@ public:
         SetFocus(m_hEdit);
         PumpFor(200);
     }
-    ~TypingTarget() { DestroyWindow(m_hWnd); }
-    TypingTarget(const TypingTarget&) = delete;
-    TypingTarget& operator=(const TypingTarget&) = delete;
-
+    ~ForegroundHolder() {
+        if (m_hWnd)
+            DestroyWindow(m_hWnd);
+    }
+    ForegroundHolder(const ForegroundHolder&) = delete;
+    ForegroundHolder& operator=(const ForegroundHolder&) = delete;
     static void PumpFor(DWORD ms) {
         for (const ULONGLONG end = GetTickCount64() + ms; GetTickCount64() < end; Sleep(10)) {
             MSG msg;
@@ -357,6 +321,15 @@ private:
     HWND m_hWnd = nullptr;
     HWND m_hEdit = nullptr;
 };
+
+// A key as the system posts it to the window with the keyboard focus; the popup's loop makes the
+// characters itself.
+void PostKey(HWND window, UINT vk, bool alt = false) {
+    const LPARAM down =
+        1 | static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16) | (alt ? 1 << 29 : 0);
+    PostMessageW(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, down);
+    PostMessageW(window, alt ? WM_SYSKEYUP : WM_KEYUP, vk, down | (1 << 30) | (1u << 31));
+}
 
 // The click-log events the server has seen, by event id.
 std::multiset<std::string> Events(test::LoopbackHttpServer& server) {
@@ -754,7 +727,7 @@ TEST_F(PopupEndToEnd, KeysStayWithTheUsersProgramAndNeverPressAButton) {
     ASSERT_TRUE(server.Start(kEndpointPort, StatusOne));
     test::HostSim host(kBenefitHost);
     ASSERT_TRUE(host.Ready());
-    TypingTarget typing;
+    ForegroundHolder typing;
     ASSERT_EQ(GetForegroundWindow(), typing.Window());
     Program program(test::BinaryPath(L"app\\Nudgebox.exe"));
     const HWND popup = program.WaitForWindow(L"Nudgebox", nullptr, 20000);
