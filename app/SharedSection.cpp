@@ -24,7 +24,7 @@ std::wstring Utf8ToWide(const char* text) noexcept {
 
 SharedSection::~SharedSection() {
     CloseSection();
-    m_hLock.reset();
+    m_hLock.Reset();
 }
 
 bool SharedSection::OpenOrCreateSection(const char* name, bool openExisting, std::uint32_t size) noexcept {
@@ -59,18 +59,18 @@ bool SharedSection::MapView(std::uint32_t bytes) noexcept {
         return false;
     UnmapView();
     void* view =
-        ::MapViewOfFile(m_hSection.get(), m_bReadOnly ? FILE_MAP_READ : FILE_MAP_ALL_ACCESS, 0, 0, bytes);
+        ::MapViewOfFile(m_hSection.Get(), m_bReadOnly ? FILE_MAP_READ : FILE_MAP_ALL_ACCESS, 0, 0, bytes);
     if (!view)
         return false;
-    m_view.reset(view);
+    m_view.Reset(view);
     return true;
 }
 
 void SharedSection::UnmapView() noexcept {
-    m_view.reset();
+    m_view.Reset();
 }
 
 void SharedSection::CloseSection() noexcept {
     UnmapView();
-    m_hSection.reset();
+    m_hSection.Reset();
 }
