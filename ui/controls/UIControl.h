@@ -6,13 +6,12 @@
 #include <cstring>
 
 #include "ui/core/UIBase.h"
+#include "ui/core/UIEvents.h"
 
 namespace Tamsk {
 
 class CWindowManagerUI;
 class CControlUI;
-struct TControlEventUI;
-struct TNotifyMsgUI;
 
 // Tree-walk flags, shared with the window manager.
 constexpr UINT FindVisible = 0x00000001;
