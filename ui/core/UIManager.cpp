@@ -855,10 +855,8 @@ bool CWindowManagerUI::RouteMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
         OnContextMenu(wParam, lParam);
         return false;
     case WM_KEYDOWN:
-        OnKeyDown(wParam);
-        return false;
     case WM_CHAR:
-        OnChar(wParam);
+        OnKeyDownOrChar(uMsg, wParam);
         return false;
     case WM_KEYUP:
         OnKeyUp(wParam);
@@ -1008,22 +1006,16 @@ void CWindowManagerUI::OnContextMenu(WPARAM wParam, LPARAM lParam) noexcept {
     m_pClick = nullptr;
 }
 
-void CWindowManagerUI::OnKeyDown(WPARAM wParam) noexcept {
+void CWindowManagerUI::OnKeyDownOrChar(UINT uMsg, WPARAM wParam) noexcept {
     if (m_pFocus == nullptr) {
         return;
     }
-    TControlEventUI event = KeyEvent(EventKeyDown, wParam);
+    TControlEventUI event = KeyEvent(uMsg == WM_KEYDOWN ? EventKeyDown : EventChar, wParam);
     DispatchTo(m_pFocus, event);
-    // Read after the handler: a destroyed focus control has been forgotten by then.
-    m_pKey = m_pFocus;
-}
-
-void CWindowManagerUI::OnChar(WPARAM wParam) noexcept {
-    if (m_pFocus == nullptr) {
-        return;
+    if (uMsg == WM_KEYDOWN) {
+        // Read after the handler: a destroyed focus control has been forgotten by then.
+        m_pKey = m_pFocus;
     }
-    TControlEventUI event = KeyEvent(EventChar, wParam);
-    DispatchTo(m_pFocus, event);
 }
 
 void CWindowManagerUI::OnKeyUp(WPARAM wParam) noexcept {

@@ -207,8 +207,7 @@ private:
     bool ReflectNotify(WPARAM wParam, LPARAM lParam, LRESULT& lResult) noexcept;
     bool ReflectToChild(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) noexcept;
     void OnContextMenu(WPARAM wParam, LPARAM lParam) noexcept;
-    void OnKeyDown(WPARAM wParam) noexcept;
-    void OnChar(WPARAM wParam) noexcept;
+    void OnKeyDownOrChar(UINT uMsg, WPARAM wParam) noexcept;
     void OnKeyUp(WPARAM wParam) noexcept;
     void OnSysCommand(WPARAM wParam) noexcept;
     void OnTimer(WPARAM wParam) noexcept;
