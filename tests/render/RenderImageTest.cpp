@@ -161,7 +161,6 @@ TEST_F(RenderImages, ResourcesArchivesAndPaths) {
     EXPECT_EQ(image->nWidth, 10);
     EXPECT_EQ(image->nHeight, 10);
     EXPECT_FALSE(image->bAlphaChannel);
-    ::DeleteObject(image->hBitmap);
     delete image;
     EXPECT_EQ(CRendererUI::LoadSkinImage(L"make-fixtures.sh", nullptr, 0), nullptr);
     EXPECT_EQ(CRendererUI::LoadSkinImage(L"", nullptr, 0), nullptr);

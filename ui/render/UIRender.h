@@ -7,7 +7,7 @@
 
 #include <windows.h>
 
-#include "ui/render/UIGdiHandles.h"
+#include "ui/core/UIGdiHandles.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -78,7 +78,7 @@ bool CRendererUI::DrawImagePiece(HDC hdc, CWindowManagerUI* manager, const RECT&
     }
     const wchar_t* type = resType != nullptr && *resType != L'\0' ? resType : nullptr;
     const TImageDataUI* image = manager->GetOrLoadImage(name, type, mask);
-    if (image == nullptr || image->hBitmap == nullptr) {
+    if (image == nullptr || !image->hBitmap) {
         return false;
     }
     RECT src = source;
@@ -89,7 +89,7 @@ bool CRendererUI::DrawImagePiece(HDC hdc, CWindowManagerUI* manager, const RECT&
     src.bottom = std::min<LONG>(src.bottom, image->nHeight);
     if (IntersectsBoth(dest, item, paint)) {
         const bool alpha = manager->IsPerPixelAlpha() || image->bAlphaChannel;
-        DrawBitmap(hdc, image->hBitmap, dest, paint, src, corner, alpha, fade, hole, tiledX, tiledY);
+        DrawBitmap(hdc, image->hBitmap.Get(), dest, paint, src, corner, alpha, fade, hole, tiledX, tiledY);
     }
     return true;
 }
