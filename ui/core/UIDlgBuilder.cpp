@@ -190,17 +190,30 @@ CDialogBuilder::CDialogBuilder(int includeDepth, int controlDepth, int* includeL
 
 CDialogBuilder::~CDialogBuilder() = default;
 
-CControlUI* CDialogBuilder::CreateControlByTag(LPCWSTR tag) noexcept {
+namespace {
+
+const TTagEntry* FindTag(LPCWSTR tag) noexcept {
     if (tag == nullptr) {
         return nullptr;
     }
     const std::wstring_view wanted(tag);
     for (const TTagEntry& entry : kTagTable) {
         if (entry.tag.size() == wanted.size() && entry.tag == wanted) {
-            return entry.create != nullptr ? entry.create() : nullptr;
+            return &entry;
         }
     }
     return nullptr;
+}
+
+} // namespace
+
+CControlUI* CDialogBuilder::CreateControlByTag(LPCWSTR tag) noexcept {
+    const TTagEntry* entry = FindTag(tag);
+    return entry != nullptr && entry->create != nullptr ? entry->create() : nullptr;
+}
+
+bool CDialogBuilder::IsTagInTable(LPCWSTR tag) noexcept {
+    return FindTag(tag) != nullptr;
 }
 
 bool CDialogBuilder::Load(LPCWSTR skin, LPCWSTR resourceType) noexcept {

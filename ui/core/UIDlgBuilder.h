@@ -56,6 +56,8 @@ public:
     // The framework's tag table: a new control for an exact, case-sensitive tag name, or null for tags
     // the framework cannot create.
     static CControlUI* CreateControlByTag(LPCWSTR tag) noexcept;
+    // Whether the tag is in the tag table, also when this framework has no class for it.
+    static bool IsTagInTable(LPCWSTR tag) noexcept;
 
 private:
     CDialogBuilder(int includeDepth, int controlDepth, int* includeLoadsLeft) noexcept;
