@@ -41,6 +41,7 @@ struct TDocument {
     Tamsk::MarkupTextPtr source;
     std::vector<unsigned> lineStarts;
     CXmlMarkup markup;
+    std::vector<std::wstring> names; // of the controls it builds itself
 
     void IndexLines() {
         lineStarts.assign(1, 0);
@@ -102,6 +103,8 @@ private:
     void CheckControl(TDocument& doc, const CXmlNode& node, CControlUI& control);
     void CheckBuilderElement(TDocument& doc, const CXmlNode& node);
     void CheckInclude(TDocument& doc, const CXmlNode& node, bool hasParent);
+    // Checks an included or child document once, however often the window builds it.
+    void Follow(const std::wstring& name, const TPlace& from, bool hasParent, int repeat);
     void CheckAttributeCount(TDocument& doc, const CXmlNode& node);
     void CheckValue(const TPlace& place, const wchar_t* element, const wchar_t* name, const wchar_t* value,
                     EValueFormat format);
@@ -134,6 +137,7 @@ private:
     std::vector<TRanked> m_findings;
     std::vector<std::unique_ptr<TDocument>> m_documents;
     std::vector<std::wstring> m_open; // documents being read, to stop a document that includes itself
+    std::map<std::wstring, TDocument*> m_checked; // null: could not be read
     std::map<std::wstring, std::unique_ptr<CControlUI>> m_prototypes;
     std::map<std::wstring, bool> m_pictures; // name -> found, with its size in m_pictureSizes
     std::map<std::wstring, SIZE> m_pictureSizes;
@@ -208,7 +212,9 @@ TDocument* CChecker::Load(const std::wstring& name, const TPlace& from) {
 
 std::vector<TFinding> CChecker::Run(const std::wstring& name) {
     m_open.push_back(name);
-    if (TDocument* doc = Load(name, TPlace{})) {
+    TDocument* doc = Load(name, TPlace{});
+    m_checked.emplace(name, doc);
+    if (doc != nullptr) {
         CheckDocument(*doc, true, false);
         if (!m_bWindowHasControl) {
             const CXmlNode root = doc->markup.RootNode();
@@ -434,18 +440,45 @@ void CChecker::CheckInclude(TDocument& doc, const CXmlNode& node, bool hasParent
         Report(here, ESeverity::Warning, L"include-without-parent",
                L"<Include> at a document's top level: nothing holds the included controls, they are dropped");
     }
-    if (std::find(m_open.begin(), m_open.end(), source) != m_open.end() ||
+    int repeat = 1;
+    for (int i = 0; i < count; ++i) {
+        if (Is(node.AttrNameAt(i), L"count")) {
+            repeat = Tamsk::ReadAttrInt(node.AttrValueAt(i));
+            break;
+        }
+    }
+    Follow(source, PlaceOf(doc, source), hasParent, repeat);
+}
+
+void CChecker::Follow(const std::wstring& name, const TPlace& from, bool hasParent, int repeat) {
+    if (std::find(m_open.begin(), m_open.end(), name) != m_open.end() ||
         m_open.size() >= static_cast<std::size_t>(Tamsk::CDialogBuilder::kMaxIncludeDepth)) {
-        Report(PlaceOf(doc, source), ESeverity::Warning, L"include-loop",
-               L"<Include> of " + Quoted(source) + L" inside itself: the framework stops after " +
+        Report(from, ESeverity::Warning, L"include-loop",
+               Quoted(name) + L" is read inside itself: the framework stops after " +
                    std::to_wstring(Tamsk::CDialogBuilder::kMaxIncludeDepth) + L" levels");
         return;
     }
-    m_open.push_back(source);
-    if (TDocument* included = Load(source, PlaceOf(doc, source))) {
-        CheckDocument(*included, false, hasParent);
+    TDocument* doc = nullptr;
+    const auto checked = m_checked.find(name);
+    if (checked != m_checked.end()) {
+        // Each document is checked once; what it builds a second time is only its names.
+        doc = checked->second;
+        repeat = 2;
+    } else if (m_documents.size() < static_cast<std::size_t>(Tamsk::CDialogBuilder::kMaxIncludeLoads)) {
+        m_open.push_back(name);
+        doc = Load(name, from);
+        m_checked.emplace(name, doc);
+        if (doc != nullptr) {
+            CheckDocument(*doc, false, hasParent);
+        }
+        m_open.pop_back();
     }
-    m_open.pop_back();
+    if (doc != nullptr && repeat > 1 && !doc->names.empty()) {
+        Report(from, ESeverity::Warning, L"duplicate-name",
+               Quoted(name) + L" is built more than once: its controls named " + Quoted(doc->names.front()) +
+                   (doc->names.size() > 1 ? L" and others" : L"") +
+                   L" exist twice, a lookup by name finds one");
+    }
 }
 
 void CChecker::CheckControl(TDocument& doc, const CXmlNode& node, CControlUI& control) {
@@ -495,12 +528,8 @@ void CChecker::CheckControl(TDocument& doc, const CXmlNode& node, CControlUI& co
         }
         if (format == EValueFormat::Document) {
             CheckValue(PlaceOf(doc, value), tag, attr, value, format);
-            if (*value != L'\0' && std::find(m_open.begin(), m_open.end(), value) == m_open.end()) {
-                m_open.push_back(value);
-                if (TDocument* child = Load(value, PlaceOf(doc, value))) {
-                    CheckDocument(*child, false, false);
-                }
-                m_open.pop_back();
+            if (*value != L'\0') {
+                Follow(value, PlaceOf(doc, value), false, 1);
             }
             continue;
         }
@@ -519,6 +548,7 @@ void CChecker::CheckControl(TDocument& doc, const CXmlNode& node, CControlUI& co
         } else {
             m_names.emplace(name, PlaceOf(doc, name));
         }
+        doc.names.push_back(name);
     }
     // A named control can be placed by its program at run time; an unnamed one stays where it is.
     if (floating && posIndex < 0 && (name == nullptr || *name == L'\0')) {
@@ -822,8 +852,8 @@ void CChecker::Finish() {
     for (const auto& reference : m_fontReferences) {
         if (reference.first < 0 || reference.first >= m_nFonts) {
             Report(reference.second, ESeverity::Warning, L"undefined-font",
-                   L"font " + std::to_wstring(reference.first) + L" is not defined (the skin has " +
-                       std::to_wstring(m_nFonts) + L" <Font> elements): the default font is used");
+                   L"font " + std::to_wstring(reference.first) + L" is not defined (the skin defines " +
+                       std::to_wstring(m_nFonts) + L" fonts, from 0): the default font is used");
         }
     }
     for (const auto& entry : m_defaults) {
