@@ -100,7 +100,7 @@ private:
     void CheckDocument(TDocument& doc, bool topLevel, bool hasParent);
     void CheckWindowElements(TDocument& doc, const CXmlNode& root);
     void CheckChildren(TDocument& doc, const CXmlNode& node, bool hasParent);
-    void CheckControl(TDocument& doc, const CXmlNode& node, CControlUI& control);
+    void CheckControl(TDocument& doc, const CXmlNode& node);
     void CheckBuilderElement(TDocument& doc, const CXmlNode& node);
     void CheckInclude(TDocument& doc, const CXmlNode& node, bool hasParent);
     // Checks an included or child document once, however often the window builds it.
@@ -114,7 +114,7 @@ private:
     void CheckDescriptor(const TPlace& place, const wchar_t* name, const wchar_t* value);
     void CheckPicture(const TPlace& place, const std::wstring& picture, SIZE* size);
     void CheckAttributeList(const TPlace& place, const wchar_t* name, const wchar_t* value,
-                            CControlUI* target, const wchar_t* targetTag);
+                            const wchar_t* targetTag);
     void Finish();
 
     TPlace PlaceOf(const TDocument& doc, const wchar_t* p) const {
@@ -353,7 +353,7 @@ void CChecker::CheckBuilderElement(TDocument& doc, const CXmlNode& node) {
             Report(PlaceOf(doc, name), ESeverity::Warning, L"unknown-tag",
                    L"<Default> for " + Quoted(name) + L", which is no control the framework can create");
         } else if (value != nullptr) {
-            CheckAttributeList(PlaceOf(doc, value), L"value", value, control, name);
+            CheckAttributeList(PlaceOf(doc, value), L"value", value, name);
         }
     }
 }
@@ -418,7 +418,7 @@ void CChecker::CheckChildren(TDocument& doc, const CXmlNode& node, bool hasParen
                 CheckChildren(doc, child, true);
             }
         }
-        CheckControl(doc, child, *control);
+        CheckControl(doc, child);
     }
 }
 
@@ -481,7 +481,7 @@ void CChecker::Follow(const std::wstring& name, const TPlace& from, bool hasPare
     }
 }
 
-void CChecker::CheckControl(TDocument& doc, const CXmlNode& node, CControlUI& control) {
+void CChecker::CheckControl(TDocument& doc, const CXmlNode& node) {
     const wchar_t* tag = node.TagName();
     CheckAttributeCount(doc, node);
     const int count = node.AttrCount();
@@ -510,7 +510,7 @@ void CChecker::CheckControl(TDocument& doc, const CXmlNode& node, CControlUI& co
         const wchar_t* attr = node.AttrNameAt(i);
         const wchar_t* value = node.AttrValueAt(i);
         EValueFormat format = EValueFormat::Text;
-        if (!LookupAttribute(&control, attr, format)) {
+        if (!LookupAttribute(tag, attr, format)) {
             Report(PlaceOf(doc, attr), ESeverity::Warning, L"unknown-attribute",
                    L"<" + std::wstring(tag) + L"> has no attribute " + Quoted(attr) + L": it is ignored");
             continue;
@@ -563,6 +563,17 @@ void CChecker::CheckValue(const TPlace& place, const wchar_t* element, const wch
     switch (format) {
     case EValueFormat::Text:
         return;
+    case EValueFormat::Char:
+        if (value[0] != L'\0' && value[1] != L'\0') {
+            Report(place, ESeverity::Warning, L"bad-value",
+                   Quoted(name) + L" value " + Quoted(value) + L" is more than one character: only " +
+                       Quoted(std::wstring(1, value[0])) + L" counts");
+        }
+        return;
+    case EValueFormat::Ignored:
+        Report(place, ESeverity::Note, L"ignored-attribute",
+               L"<" + std::wstring(element) + L"> accepts " + Quoted(name) + L" but it changes nothing");
+        return;
     case EValueFormat::Int:
     case EValueFormat::FontIndex:
         CheckNumbers(place, name, value, 1, false);
@@ -599,7 +610,7 @@ void CChecker::CheckValue(const TPlace& place, const wchar_t* element, const wch
         }
         return;
     case EValueFormat::AttributeList:
-        CheckAttributeList(place, name, value, Prototype(L"ScrollBar"), L"ScrollBar");
+        CheckAttributeList(place, name, value, L"ScrollBar");
         return;
     case EValueFormat::Document:
         if (*value == L'\0') {
@@ -804,7 +815,7 @@ void CChecker::CheckDescriptor(const TPlace& place, const wchar_t* name, const w
 }
 
 void CChecker::CheckAttributeList(const TPlace& place, const wchar_t* name, const wchar_t* value,
-                                  CControlUI* target, const wchar_t* targetTag) {
+                                  const wchar_t* targetTag) {
     struct TPair {
         std::wstring name;
         std::wstring value;
@@ -821,10 +832,7 @@ void CChecker::CheckAttributeList(const TPlace& place, const wchar_t* name, cons
         // Each pair's value starts after its name, '=' and the quote.
         const TPlace valuePlace = Inside(place, pair.offset + pair.name.size() + 2);
         EValueFormat format = EValueFormat::Text;
-        if (target == nullptr) {
-            continue;
-        }
-        if (!LookupAttribute(target, pair.name.c_str(), format)) {
+        if (!LookupAttribute(targetTag, pair.name.c_str(), format)) {
             Report(Inside(place, pair.offset), ESeverity::Warning, L"unknown-attribute",
                    L"<" + std::wstring(targetTag) + L"> has no attribute " + Quoted(pair.name) +
                        L": it is ignored");

@@ -8,10 +8,6 @@
 #include <string>
 #include <vector>
 
-namespace Tamsk {
-class CControlUI;
-}
-
 namespace SkinCheck {
 
 enum class ESeverity { Error, Warning, Note };
@@ -36,26 +32,28 @@ std::string FormatFindingsJson(const std::vector<TFinding>& findings);
 // 1 when any finding is an error or a warning, else 0.
 int ExitCodeFor(const std::vector<TFinding>& findings);
 
-// How an attribute's value is read.
+// How an attribute's value is read, as far as a check tells the forms apart.
 enum class EValueFormat {
-    Text,            // taken whole
-    Int,             // one integer
-    IntPair,         // two integers (a size)
-    IntQuad,         // four integers (a rectangle, "relativepos")
-    Colour,          // hexadecimal AARRGGBB, optional '#', no leading white space
-    FillColour,      // as Colour with leading white space skipped; alpha 0 paints nothing
-    Bool,            // "true" or anything else
+    Text,       // taken whole (also texts searched for keywords)
+    Char,       // only the first character counts
+    Int,        // one integer
+    IntPair,    // two integers (a size)
+    IntQuad,    // four integers (a rectangle, "relativepos")
+    Position,   // "pos": four integers, of which "width" and "height" after it may stand for the last two
+    BorderSize, // one integer, or four when the text holds a comma
+    Colour,     // hexadecimal AARRGGBB, optional '#', no leading white space
+    FillColour, // a colour that fills an area: alpha 0 paints nothing
+    Bool,       // "true" or anything else
     ImageDescriptor, // a picture name or key='value' pairs
     Picture,         // a picture file name
-    AttributeList,   // name="value" pairs for a scroll bar
+    AttributeList,   // name="value" pairs for the container's scroll bar
     FontIndex,       // an index into the skin's "Font" elements
     Document,        // a skin document name
-    BorderSize,      // one integer, or four with commas
-    Position,        // "pos": four integers, the last two may be left to "width" and "height"
+    Ignored,         // accepted and ignored
 };
 
-// What the framework knows of one attribute: false when the element ignores it. control is the element's
-// control (its class with its base classes decides); null asks about the "Window" element.
-bool LookupAttribute(Tamsk::CControlUI* control, const wchar_t* name, EValueFormat& format);
+// What the framework knows of one attribute of the element with this tag (a control's class with its base
+// classes; a null tag stands for the "Window" element): false when the element ignores the attribute.
+bool LookupAttribute(const wchar_t* tag, const wchar_t* name, EValueFormat& format);
 
 } // namespace SkinCheck

@@ -1,8 +1,10 @@
 // The one place where the checker learns which attributes an element takes and how their values read.
 #include <cwchar>
+#include <memory>
 
 #include "tools/skinview/SkinCheck.h"
 #include "ui/controls/UIControl.h"
+#include "ui/core/UIDlgBuilder.h"
 
 namespace SkinCheck {
 
@@ -50,7 +52,7 @@ const TRule kControl[] = {
     {L"keyboard", F::Bool},
     {L"visible", F::Bool},
     {L"float", F::Bool},
-    {L"shortcut", F::Text},
+    {L"shortcut", F::Char},
     {L"menu", F::Bool},
     {L"virtualwnd", F::Text},
 };
@@ -74,7 +76,7 @@ const TRule kLabel[] = {
     {L"gradientlength", F::Int},
     {L"enabledstroke", F::Bool},
     {L"enabledshadow", F::Bool},
-    {L"shadowoffset", F::Text},
+    {L"shadowoffset", F::Ignored},
     {L"textcolor1", F::Colour},
     {L"textshadowcolora", F::Colour},
     {L"textshadowcolorb", F::Colour},
@@ -223,14 +225,15 @@ bool Find(const TRule* rules, std::size_t count, const wchar_t* name, EValueForm
 
 } // namespace
 
-bool LookupAttribute(Tamsk::CControlUI* control, const wchar_t* name, EValueFormat& format) {
+bool LookupAttribute(const wchar_t* tag, const wchar_t* name, EValueFormat& format) {
     if (name == nullptr) {
         return false;
     }
-    if (control == nullptr) {
+    if (tag == nullptr) {
         return Find(kWindow, std::size(kWindow), name, format);
     }
-    const wchar_t* className = control->ClassName();
+    const std::unique_ptr<Tamsk::CControlUI> control(Tamsk::CDialogBuilder::CreateControlByTag(tag));
+    const wchar_t* className = control ? control->ClassName() : nullptr;
     while (className != nullptr) {
         const TClass* found = nullptr;
         for (const TClass& c : kClasses) {
