@@ -6,28 +6,12 @@
 #include <memory>
 
 #include "Endpoints.h"
+#include "services/CodePage.h"
 #include "services/HandleOwners.h"
 #include "services/HttpPageClient.h"
 #include "services/MachineId.h"
 
 namespace {
-
-std::string WideToAnsi(const std::wstring& text) noexcept {
-    if (text.empty())
-        return {};
-    try {
-        const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                          nullptr, nullptr);
-        if (n <= 0)
-            return {};
-        std::string out(static_cast<std::size_t>(n), '\0');
-        WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                            nullptr);
-        return out;
-    } catch (...) {
-        return {};
-    }
-}
 
 std::wstring AsciiToWide(const char* text) {
     std::wstring out;
@@ -120,7 +104,7 @@ std::wstring BuildClickLogQuery(PopupVariant variant, const wchar_t* eventId,
 
 std::string BuildClickLogUrl(const std::wstring& query) noexcept {
     try {
-        const std::string bytes = WideToAnsi(query);
+        const std::string bytes = WideToMultiByte(query, CP_ACP);
         char data[kClickLogDataCapacity] = {};
         std::size_t capacity = sizeof data;
         // Too long a query leaves the buffer empty: the request then carries an empty data value.

@@ -3,27 +3,16 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <vector>
+#include <string_view>
 
 #include "app/SharedSection.h"
+#include "services/CodePage.h"
 
 namespace {
 
 std::unique_ptr<SharedSection>& Holder() noexcept {
     static std::unique_ptr<SharedSection> holder;
     return holder;
-}
-
-std::string WideToUtf8(const wchar_t* text) noexcept {
-    std::string out;
-    const int needed = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (needed <= 1)
-        return out;
-    std::vector<char> buffer(static_cast<size_t>(needed));
-    if (::WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer.data(), needed, nullptr, nullptr) != needed)
-        return out;
-    out.assign(buffer.data());
-    return out;
 }
 
 // The host may rewrite the record while we read: take the bytes once, bounded by the view.
@@ -56,7 +45,7 @@ void OpenUserInfoMemory() noexcept {
     SharedSection* section = Holder().get();
     if (!section)
         return;
-    const std::string name = WideToUtf8(kUserInfoSectionName);
+    const std::string name = WideToMultiByte(kUserInfoSectionName, CP_UTF8);
     if (section->OpenOrCreateSection(name.c_str(), true, kUserInfoViewSize))
         (void)section->MapView(kUserInfoViewSize);
 }
@@ -82,14 +71,7 @@ std::wstring DecodePaySign(const char* bytes, std::size_t capacity) noexcept {
         return out;
     // The system's code page 936 table rather than the run-time's "chs" locale: switching the run-time
     // locale is process-wide and would race with the reporting threads.
-    const int inLength = static_cast<int>(length);
-    const int needed = ::MultiByteToWideChar(936, 0, bytes, inLength, nullptr, 0);
-    if (needed <= 0)
-        return out;
-    out.resize(static_cast<size_t>(needed));
-    const int got = ::MultiByteToWideChar(936, 0, bytes, inLength, &out[0], needed);
-    out.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    return out;
+    return MultiByteToWide(std::string_view(bytes, length), 936);
 }
 
 std::string ReadPaySignBytes() noexcept {

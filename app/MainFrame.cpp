@@ -3,11 +3,13 @@
 #include <windowsx.h>
 
 #include <cwchar>
+#include <iterator>
 
 #include "app/ClickReport.h"
 #include "app/HostWindow.h"
 #include "app/PayPage.h"
 #include "ui/controls/UIControl.h"
+#include "ui/core/UIHitTest.h"
 #include "ui/core/UIManager.h"
 
 namespace {
@@ -22,15 +24,8 @@ constexpr wchar_t kCloseButton[] = L"btn_close";
 constexpr wchar_t kBuyButton[] = L"btn_buyvip";
 
 // Controls under the drag area that keep the mouse for themselves instead of moving the window.
-bool KeepsMouseInDragArea(LPCWSTR className) noexcept {
-    static constexpr const wchar_t* kInteractive[] = {L"ButtonUI", L"OptionUI", L"SliderUI", L"EditUI",
-                                                      L"RichEditUI"};
-    for (const wchar_t* name : kInteractive) {
-        if (_wcsicmp(className, name) == 0)
-            return true;
-    }
-    return false;
-}
+constexpr const wchar_t* kKeepMouseInDragArea[] = {L"ButtonUI", L"OptionUI", L"SliderUI", L"EditUI",
+                                                   L"RichEditUI"};
 
 } // namespace
 
@@ -43,26 +38,8 @@ const PopupSkinRow* PopupSkinRowFor(PopupVariant variant) noexcept {
 
 LRESULT PopupHitTest(POINT pt, const RECT& client, bool zoomed, const RECT& sizeBox, const RECT& caption,
                      const std::function<LPCWSTR(POINT)>& classAt) {
-    if (!zoomed) {
-        const bool left = pt.x < client.left + sizeBox.left;
-        const bool right = pt.x > client.right - sizeBox.right;
-        if (pt.y < client.top + sizeBox.top)
-            return left ? HTTOPLEFT : right ? HTTOPRIGHT : HTTOP;
-        if (pt.y > client.bottom - sizeBox.bottom)
-            return left ? HTBOTTOMLEFT : right ? HTBOTTOMRIGHT : HTBOTTOM;
-        if (left)
-            return HTLEFT;
-        if (right)
-            return HTRIGHT;
-    }
-    const bool inDragArea = pt.x >= client.left + caption.left && pt.x < client.right - caption.right &&
-                            pt.y >= caption.top && pt.y < caption.bottom;
-    if (inDragArea && classAt) {
-        const LPCWSTR className = classAt(pt);
-        if (className && !KeepsMouseInDragArea(className))
-            return HTCAPTION;
-    }
-    return HTCLIENT;
+    return Tamsk::NonClientHitTest(pt, client, zoomed, sizeBox, caption, kKeepMouseInDragArea,
+                                   static_cast<int>(std::size(kKeepMouseInDragArea)), classAt);
 }
 
 CMainFrame::CMainFrame(PopupVariant variant) noexcept : m_nVariant(variant) {}

@@ -1,24 +1,10 @@
 #include "app/SharedSection.h"
 
-#include <vector>
+#include "services/CodePage.h"
 
 namespace {
 
 constexpr std::uint32_t kSectionGranularity = 65536;
-
-std::wstring Utf8ToWide(const char* text) noexcept {
-    std::wstring out;
-    if (!text || !*text)
-        return out;
-    const int needed = ::MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    if (needed <= 1)
-        return out;
-    std::vector<wchar_t> buffer(static_cast<size_t>(needed));
-    if (::MultiByteToWideChar(CP_UTF8, 0, text, -1, buffer.data(), needed) != needed)
-        return out;
-    out.assign(buffer.data());
-    return out;
-}
 
 } // namespace
 
@@ -37,7 +23,7 @@ bool SharedSection::OpenOrCreateSection(const char* name, bool openExisting, std
         (size + kSectionGranularity - 1) / kSectionGranularity * kSectionGranularity;
 
     CloseSection();
-    m_strName = Utf8ToWide(name);
+    m_strName = name ? MultiByteToWide(name, CP_UTF8) : std::wstring();
     HANDLE section = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, rounded,
                                           m_strName.empty() ? nullptr : m_strName.c_str());
     const DWORD error = ::GetLastError();

@@ -1,6 +1,8 @@
 // The renderer's device-free parts: descriptor grammar, nine-grid pieces, pixel conversion, HSL, buffers.
 #include "ui/render/UIRender.h"
 
+#include "ui/core/UIAttrValue.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,18 +57,24 @@ TEST(SkinNumbers, IntegersListsAndColours) {
         {L"-5,x,3", {-5, 0, 0, 3}},
         {L"99999999999,-99999999999", {INT_MAX, INT_MIN, 0, 0}},
         {L"1;2;3;4;5", {1, 2, 3, 4}},
+        {L"\t7,\n8,\v9,\r1", {7, 8, 9, 1}},
+        {L"\u30005,6", {0, 5, 6, 0}}, // an ideographic space is no white space: one separator
+        {L"\u00A05", {0, 5, 0, 0}},
     };
     for (const Row& row : rows) {
-        const RECT got = ParseSkinRect(row.text);
+        const RECT got = ReadAttrRect(row.text);
         EXPECT_TRUE(SameRect(got, row.expected))
             << "text '" << std::wstring(row.text).size() << "' chars: got " << RectText(got) << " want "
             << RectText(row.expected);
     }
-    EXPECT_EQ(ParseSkinHexColor(L"#FFFF00FF"), 0xFFFF00FFu);
-    EXPECT_EQ(ParseSkinHexColor(L"ff00ff"), 0x00FF00FFu);
-    EXPECT_EQ(ParseSkinHexColor(L"#1FFFFFFFFF"), 0xFFFFFFFFu);
-    EXPECT_EQ(ParseSkinHexColor(L"#zz"), 0u);
-    EXPECT_EQ(ParseSkinHexColor(nullptr), 0u);
+    EXPECT_EQ(ReadAttrColor(L"#FFFF00FF", false), 0xFFFF00FFu);
+    EXPECT_EQ(ReadAttrColor(L"ff00ff", false), 0x00FF00FFu);
+    EXPECT_EQ(ReadAttrColor(L"#1FFFFFFFFF", false), 0xFFFFFFFFu);
+    EXPECT_EQ(ReadAttrColor(L"#zz", false), 0u);
+    EXPECT_EQ(ReadAttrColor(nullptr, false), 0u);
+    EXPECT_EQ(ReadAttrColor(L"# 0x1F", false), 0x1Fu);
+    EXPECT_EQ(ReadAttrColor(L"-1", false), 0u) << "a colour has no sign";
+    EXPECT_EQ(ReadAttrColor(L"+FF", false), 0u);
 }
 
 TEST(ImageDescriptor, GrammarTable) {

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "tests/common/TestEnv.h"
 #include "tools/skinview/SkinCheck.h"
+#include "ui/core/UIAttrValue.h"
+#include "ui/core/UIDlgBuilder.h"
 #include "ui/core/UIResource.h"
 
 namespace {
@@ -264,6 +267,76 @@ TEST(SkinCheck, ThePopupsOwnSkinHasNoFinding) {
     Tamsk::SetResourceFolder(SourcePath(L"skin").c_str());
     const std::vector<TFinding> findings = SkinCheck::CheckSkin(L"main_frame.xml");
     EXPECT_TRUE(findings.empty()) << Described(findings);
+}
+
+// Every name any attribute table lists is written on every element, one attribute a line; the checker
+// must call exactly those unknown that the element's own table chain does not list. The builder's
+// attribute-table test holds the tables to what the controls really read, so a control that reads an
+// attribute the checker does not know, or the other way round, fails one of the two.
+TEST(SkinCheck, KnowsExactlyTheAttributesTheTablesList) {
+    const wchar_t* const kTags[] = {
+        L"Control",   L"Container",  L"VerticalLayout", L"HorizontalLayout", L"Label",  L"Text",
+        L"Button",    L"Option",     L"CheckBox",       L"ScrollBar",        L"Slider", L"Progress",
+        L"TabLayout", L"TileLayout", L"ChildLayout",    L"GifAnim",
+    };
+    std::set<std::wstring> all;
+    auto addChain = [&all](const auto* table) {
+        for (; table != nullptr; table = table->base) {
+            for (int i = 0; i < table->count; ++i) {
+                all.insert(table->entries[i].name);
+            }
+        }
+    };
+    addChain(&Tamsk::CDialogBuilder::WindowAttributeTable());
+    for (const wchar_t* tag : kTags) {
+        ASSERT_NE(Tamsk::CDialogBuilder::AttributeTableForTag(tag), nullptr);
+        addChain(Tamsk::CDialogBuilder::AttributeTableForTag(tag));
+    }
+    auto inChain = [](const auto* table, const std::wstring& name) {
+        for (; table != nullptr; table = table->base) {
+            if (table->Find(name.c_str()) != nullptr) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The names in groups of 60 (an element shows 64 attributes), one attribute a line, so that a
+    // finding's line names its attribute; the "Window" root or a control of the tag holds them.
+    auto check = [&](const wchar_t* tag, const auto* table) {
+        const std::string element = tag != nullptr ? std::string(tag, tag + std::wcslen(tag)) : "Window";
+        std::set<std::wstring> unknown;
+        for (auto next = all.begin(); next != all.end();) {
+            std::string attributes;
+            std::vector<std::wstring> names;
+            for (; next != all.end() && names.size() < 60; ++next) {
+                attributes += std::string(next->begin(), next->end()) + "=\"1\"\n";
+                names.push_back(*next);
+            }
+            // Line 1 opens the element that holds the attributes, which start on line 2.
+            const std::string text =
+                tag == nullptr ? "<Window\n" + attributes + "><Control /></Window>\n"
+                               : "<Window size=\"1,1\"><" + element + "\n" + attributes + "/></Window>\n";
+            MakeSkin(L"names", {{L"main_frame.xml", text}});
+            for (const TFinding& f : SkinCheck::CheckSkin(L"main_frame.xml")) {
+                if (f.code == L"unknown-attribute" || f.code == L"unknown-window-attribute") {
+                    ASSERT_GE(f.line, 2) << Short(f);
+                    ASSERT_LT(static_cast<std::size_t>(f.line - 2), names.size()) << Short(f);
+                    unknown.insert(names[static_cast<std::size_t>(f.line - 2)]);
+                }
+            }
+        }
+        std::set<std::wstring> expected;
+        for (const std::wstring& name : all) {
+            if (!inChain(table, name)) {
+                expected.insert(name);
+            }
+        }
+        EXPECT_TRUE(unknown == expected) << "element " << element;
+    };
+    check(nullptr, &Tamsk::CDialogBuilder::WindowAttributeTable());
+    for (const wchar_t* tag : kTags) {
+        check(tag, Tamsk::CDialogBuilder::AttributeTableForTag(tag));
+    }
 }
 
 // Mutations of small skins: bytes flipped, dropped or doubled and pieces of skin syntax put in anywhere.

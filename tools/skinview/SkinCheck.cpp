@@ -8,9 +8,8 @@
 #include <memory>
 #include <set>
 
-#include "ui/controls/UIAttrValue.h"
+#include "ui/core/UIAttrValue.h"
 #include "ui/controls/UIControl.h"
-#include "ui/core/UIAttrList.h"
 #include "ui/core/UIDlgBuilder.h"
 #include "ui/core/UIMarkup.h"
 #include "ui/core/UIResource.h"

@@ -1,8 +1,9 @@
 #include "ui/controls/UIButton.h"
 
 #include <cwchar>
+#include <iterator>
 
-#include "ui/controls/UIAttrValue.h"
+#include "ui/core/UIAttrValue.h"
 #include "ui/controls/UITabLayout.h"
 #include "ui/core/UIManager.h"
 #include "ui/render/UIRender.h"
@@ -146,23 +147,54 @@ void CButtonUI::HandleEvent(TControlEventUI& event) {
     CLabelUI::HandleEvent(event);
 }
 
-#define TAMSK_IMAGE_SETTER(Class, Name, field)                                                               \
-    void Class::Name(LPCWSTR descriptor) {                                                                   \
-        field = descriptor;                                                                                  \
-        Invalidate();                                                                                        \
-    }
-TAMSK_IMAGE_SETTER(CButtonUI, SetNormalImage, m_strNormalImage)
-TAMSK_IMAGE_SETTER(CButtonUI, SetHotImage, m_strHotImage)
-TAMSK_IMAGE_SETTER(CButtonUI, SetHotForeImage, m_strHotForeImage)
-TAMSK_IMAGE_SETTER(CButtonUI, SetPushedImage, m_strPushedImage)
-TAMSK_IMAGE_SETTER(CButtonUI, SetFocusedImage, m_strFocusedImage)
-TAMSK_IMAGE_SETTER(CButtonUI, SetDisabledImage, m_strDisabledImage)
-TAMSK_IMAGE_SETTER(COptionUI, SetSelectedImage, m_strSelectedImage)
-TAMSK_IMAGE_SETTER(COptionUI, SetSelectedHotImage, m_strSelectedHotImage)
-TAMSK_IMAGE_SETTER(COptionUI, SetSelectedPushedImage, m_strSelectedPushedImage)
-TAMSK_IMAGE_SETTER(COptionUI, SetOptionForeImage, m_strOptionForeImage)
-TAMSK_IMAGE_SETTER(COptionUI, SetSelectedForeImage, m_strSelectedForeImage)
-#undef TAMSK_IMAGE_SETTER
+void CButtonUI::SetImageAndInvalidate(CUIString& image, LPCWSTR descriptor) {
+    image = descriptor;
+    Invalidate();
+}
+
+void CButtonUI::SetNormalImage(LPCWSTR descriptor) {
+    SetImageAndInvalidate(m_strNormalImage, descriptor);
+}
+
+void CButtonUI::SetHotImage(LPCWSTR descriptor) {
+    SetImageAndInvalidate(m_strHotImage, descriptor);
+}
+
+void CButtonUI::SetHotForeImage(LPCWSTR descriptor) {
+    SetImageAndInvalidate(m_strHotForeImage, descriptor);
+}
+
+void CButtonUI::SetPushedImage(LPCWSTR descriptor) {
+    SetImageAndInvalidate(m_strPushedImage, descriptor);
+}
+
+void CButtonUI::SetFocusedImage(LPCWSTR descriptor) {
+    SetImageAndInvalidate(m_strFocusedImage, descriptor);
+}
+
+void CButtonUI::SetDisabledImage(LPCWSTR descriptor) {
+    SetImageAndInvalidate(m_strDisabledImage, descriptor);
+}
+
+void COptionUI::SetSelectedImage(LPCWSTR descriptor) {
+    SetImageAndInvalidate(m_strSelectedImage, descriptor);
+}
+
+void COptionUI::SetSelectedHotImage(LPCWSTR descriptor) {
+    SetImageAndInvalidate(m_strSelectedHotImage, descriptor);
+}
+
+void COptionUI::SetSelectedPushedImage(LPCWSTR descriptor) {
+    SetImageAndInvalidate(m_strSelectedPushedImage, descriptor);
+}
+
+void COptionUI::SetOptionForeImage(LPCWSTR descriptor) {
+    SetImageAndInvalidate(m_strOptionForeImage, descriptor);
+}
+
+void COptionUI::SetSelectedForeImage(LPCWSTR descriptor) {
+    SetImageAndInvalidate(m_strSelectedForeImage, descriptor);
+}
 
 void CButtonUI::SetHotBkColor(DWORD color) {
     m_dwHotBkColor = color;
@@ -173,45 +205,58 @@ void CButtonUI::SetBindTabLayoutName(LPCWSTR name) {
 }
 
 void CButtonUI::ApplyAttribute(LPCWSTR name, LPCWSTR value) {
-    if (!name || !value) {
-        return;
-    }
-    if (wcscmp(name, L"normalimage") == 0) {
-        SetNormalImage(value);
-    } else if (wcscmp(name, L"hotimage") == 0) {
-        SetHotImage(value);
-    } else if (wcscmp(name, L"pushedimage") == 0) {
-        SetPushedImage(value);
-    } else if (wcscmp(name, L"focusedimage") == 0) {
-        SetFocusedImage(value);
-    } else if (wcscmp(name, L"disabledimage") == 0) {
-        SetDisabledImage(value);
-    } else if (wcscmp(name, L"foreimage") == 0) {
-        m_strForeImage = value;
-        Invalidate();
-    } else if (wcscmp(name, L"hotforeimage") == 0) {
-        SetHotForeImage(value);
-    } else if (wcscmp(name, L"bindtabindex") == 0) {
-        SetBindTabIndex(ReadAttrInt(value));
-    } else if (wcscmp(name, L"bindtablayoutname") == 0) {
-        SetBindTabLayoutName(value);
-    } else if (wcscmp(name, L"hotbkcolor") == 0) {
-        SetHotBkColor(ReadAttrColor(value, false));
-    } else if (wcscmp(name, L"hottextcolor") == 0) {
-        SetHotTextColor(ReadAttrColor(value, false));
-    } else if (wcscmp(name, L"pushedtextcolor") == 0) {
-        SetPushedTextColor(ReadAttrColor(value, false));
-    } else if (wcscmp(name, L"focusedtextcolor") == 0) {
-        SetFocusedTextColor(ReadAttrColor(value, false));
-    } else if (wcscmp(name, L"multiline") == 0) {
-        if (ReadAttrBool(value)) {
-            m_uTextStyle = (m_uTextStyle & ~DT_SINGLELINE) | DT_WORDBREAK;
-        } else {
-            m_uTextStyle = (m_uTextStyle & ~DT_WORDBREAK) | DT_SINGLELINE;
-        }
-    } else {
+    if (!AttributeTable().Apply(*this, name, value)) {
         CLabelUI::ApplyAttribute(name, value);
     }
+}
+
+const TAttrTableUI<CControlUI>& CButtonUI::AttributeTable() noexcept {
+    using F = EAttrFormatUI;
+    static const TAttrEntryUI<CControlUI> kEntries[] = {
+        {L"normalimage", F::Image,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CButtonUI&>(c).SetNormalImage(v); }},
+        {L"hotimage", F::Image, [](CControlUI& c, LPCWSTR v) { static_cast<CButtonUI&>(c).SetHotImage(v); }},
+        {L"pushedimage", F::Image,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CButtonUI&>(c).SetPushedImage(v); }},
+        {L"focusedimage", F::Image,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CButtonUI&>(c).SetFocusedImage(v); }},
+        {L"disabledimage", F::Image,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CButtonUI&>(c).SetDisabledImage(v); }},
+        {L"foreimage", F::Image,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<CButtonUI&>(c).m_strForeImage = v;
+             static_cast<CButtonUI&>(c).Invalidate();
+         }},
+        {L"hotforeimage", F::Image,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CButtonUI&>(c).SetHotForeImage(v); }},
+        {L"bindtabindex", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CButtonUI&>(c).SetBindTabIndex(ReadAttrInt(v)); }},
+        {L"bindtablayoutname", F::Text,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CButtonUI&>(c).SetBindTabLayoutName(v); }},
+        {L"hotbkcolor", F::Color,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CButtonUI&>(c).SetHotBkColor(ReadAttrColor(v, false)); }},
+        {L"hottextcolor", F::Color,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<CButtonUI&>(c).SetHotTextColor(ReadAttrColor(v, false));
+         }},
+        {L"pushedtextcolor", F::Color,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<CButtonUI&>(c).SetPushedTextColor(ReadAttrColor(v, false));
+         }},
+        {L"focusedtextcolor", F::Color,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<CButtonUI&>(c).SetFocusedTextColor(ReadAttrColor(v, false));
+         }},
+        {L"multiline", F::Bool,
+         [](CControlUI& c, LPCWSTR v) {
+             UINT& style = static_cast<CButtonUI&>(c).m_uTextStyle;
+             style = ReadAttrBool(v) ? ((style & ~DT_SINGLELINE) | DT_WORDBREAK)
+                                     : ((style & ~DT_WORDBREAK) | DT_SINGLELINE);
+         }},
+    };
+    static const TAttrTableUI<CControlUI> kTable = {L"ButtonUI", &CLabelUI::AttributeTable(), kEntries,
+                                                    static_cast<int>(std::size(kEntries))};
+    return kTable;
 }
 
 SIZE CButtonUI::MeasureSize(SIZE /*available*/) {
@@ -417,30 +462,39 @@ void COptionUI::SetSelectedBkColor(DWORD color) {
 }
 
 void COptionUI::ApplyAttribute(LPCWSTR name, LPCWSTR value) {
-    if (!name || !value) {
-        return;
-    }
-    if (wcscmp(name, L"group") == 0) {
-        SetGroup(value);
-    } else if (wcscmp(name, L"selected") == 0) {
-        SetSelected(ReadAttrBool(value));
-    } else if (wcscmp(name, L"selectedimage") == 0) {
-        SetSelectedImage(value);
-    } else if (wcscmp(name, L"selectedhotimage") == 0) {
-        SetSelectedHotImage(value);
-    } else if (wcscmp(name, L"selectedpushedimage") == 0) {
-        SetSelectedPushedImage(value);
-    } else if (wcscmp(name, L"foreimage") == 0) {
-        SetOptionForeImage(value);
-    } else if (wcscmp(name, L"selectedforeimage") == 0) {
-        SetSelectedForeImage(value);
-    } else if (wcscmp(name, L"selectedbkcolor") == 0) {
-        SetSelectedBkColor(ReadAttrColor(value, false));
-    } else if (wcscmp(name, L"selectedtextcolor") == 0) {
-        SetSelectedTextColor(ReadAttrColor(value, false));
-    } else {
+    if (!AttributeTable().Apply(*this, name, value)) {
         CButtonUI::ApplyAttribute(name, value);
     }
+}
+
+const TAttrTableUI<CControlUI>& COptionUI::AttributeTable() noexcept {
+    using F = EAttrFormatUI;
+    static const TAttrEntryUI<CControlUI> kEntries[] = {
+        {L"group", F::Text, [](CControlUI& c, LPCWSTR v) { static_cast<COptionUI&>(c).SetGroup(v); }},
+        {L"selected", F::Bool,
+         [](CControlUI& c, LPCWSTR v) { static_cast<COptionUI&>(c).SetSelected(ReadAttrBool(v)); }},
+        {L"selectedimage", F::Image,
+         [](CControlUI& c, LPCWSTR v) { static_cast<COptionUI&>(c).SetSelectedImage(v); }},
+        {L"selectedhotimage", F::Image,
+         [](CControlUI& c, LPCWSTR v) { static_cast<COptionUI&>(c).SetSelectedHotImage(v); }},
+        {L"selectedpushedimage", F::Image,
+         [](CControlUI& c, LPCWSTR v) { static_cast<COptionUI&>(c).SetSelectedPushedImage(v); }},
+        {L"foreimage", F::Image,
+         [](CControlUI& c, LPCWSTR v) { static_cast<COptionUI&>(c).SetOptionForeImage(v); }},
+        {L"selectedforeimage", F::Image,
+         [](CControlUI& c, LPCWSTR v) { static_cast<COptionUI&>(c).SetSelectedForeImage(v); }},
+        {L"selectedbkcolor", F::Color,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<COptionUI&>(c).SetSelectedBkColor(ReadAttrColor(v, false));
+         }},
+        {L"selectedtextcolor", F::Color,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<COptionUI&>(c).SetSelectedTextColor(ReadAttrColor(v, false));
+         }},
+    };
+    static const TAttrTableUI<CControlUI> kTable = {L"OptionUI", &CButtonUI::AttributeTable(), kEntries,
+                                                    static_cast<int>(std::size(kEntries))};
+    return kTable;
 }
 
 void COptionUI::PaintStateImage(HDC hdc) {

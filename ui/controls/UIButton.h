@@ -23,6 +23,7 @@ public:
     void SetEnabled(bool enabled) override;
     void HandleEvent(TControlEventUI& event) override;
     void ApplyAttribute(LPCWSTR name, LPCWSTR value) override;
+    static const TAttrTableUI<CControlUI>& AttributeTable() noexcept;
     SIZE MeasureSize(SIZE available) override;
     void PaintStateImage(HDC hdc) override;
     void PaintCaption(HDC hdc) override;
@@ -57,6 +58,8 @@ protected:
     void PaintCaptionIn(HDC hdc, DWORD color);
     // Selects the child at the bind tab index of a tab layout.
     void SelectBoundTab(CControlUI* tabLayout);
+    // Stores a state image's descriptor and repaints, changed or not.
+    void SetImageAndInvalidate(CUIString& image, LPCWSTR descriptor);
 
     UINT m_uButtonState = 0;
     DWORD m_dwHotBkColor = 0;
@@ -84,6 +87,7 @@ public:
     void AttachManager(CWindowManagerUI* manager, CControlUI* parent, bool initialise) override;
     void SetEnabled(bool enabled) override;
     void ApplyAttribute(LPCWSTR name, LPCWSTR value) override;
+    static const TAttrTableUI<CControlUI>& AttributeTable() noexcept;
     void PaintStateImage(HDC hdc) override;
     void PaintCaption(HDC hdc) override;
     virtual void SetSelected(bool selected);

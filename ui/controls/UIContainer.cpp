@@ -1,9 +1,10 @@
 #include "ui/controls/UIContainer.h"
 
 #include <cwchar>
+#include <iterator>
 #include <cstdlib>
 
-#include "ui/controls/UIAttrValue.h"
+#include "ui/core/UIAttrValue.h"
 #include "ui/controls/UIScrollBar.h"
 #include "ui/core/UIManager.h"
 #include "ui/render/UIRender.h"
@@ -349,34 +350,54 @@ void CContainerUI::HandleEvent(TControlEventUI& event) {
 }
 
 void CContainerUI::ApplyAttribute(LPCWSTR name, LPCWSTR value) {
-    if (!name || !value) {
-        return;
-    }
-    if (wcscmp(name, L"inset") == 0) {
-        SetInset(ReadAttrRect(value));
-    } else if (wcscmp(name, L"mousechild") == 0) {
-        SetChildrenAcceptMouse(ReadAttrBool(value));
-    } else if (wcscmp(name, L"vscrollbar") == 0) {
-        EnableScrollBars(ReadAttrBool(value), m_pHorizontalScrollBar != nullptr);
-    } else if (wcscmp(name, L"vscrollbarstyle") == 0) {
-        EnableScrollBars(true, m_pHorizontalScrollBar != nullptr);
-        if (m_pVerticalScrollBar) {
-            m_pVerticalScrollBar->ApplyAttributeString(value);
-        }
-    } else if (wcscmp(name, L"hscrollbar") == 0) {
-        EnableScrollBars(m_pVerticalScrollBar != nullptr, ReadAttrBool(value));
-    } else if (wcscmp(name, L"hscrollbarstyle") == 0) {
-        EnableScrollBars(m_pVerticalScrollBar != nullptr, true);
-        if (m_pHorizontalScrollBar) {
-            m_pHorizontalScrollBar->ApplyAttributeString(value);
-        }
-    } else if (wcscmp(name, L"childpadding") == 0) {
-        SetChildPadding(ReadAttrInt(value));
-    } else if (wcscmp(name, L"scrollstepsize") == 0) {
-        SetScrollStep(ReadAttrInt(value));
-    } else {
+    if (!AttributeTable().Apply(*this, name, value)) {
         CControlUI::ApplyAttribute(name, value);
     }
+}
+
+const TAttrTableUI<CControlUI>& CContainerUI::AttributeTable() noexcept {
+    using F = EAttrFormatUI;
+    static const TAttrEntryUI<CControlUI> kEntries[] = {
+        {L"inset", F::Rect,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CContainerUI&>(c).SetInset(ReadAttrRect(v)); }},
+        {L"mousechild", F::Bool,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<CContainerUI&>(c).SetChildrenAcceptMouse(ReadAttrBool(v));
+         }},
+        {L"vscrollbar", F::Bool,
+         [](CControlUI& c, LPCWSTR v) {
+             CContainerUI& self = static_cast<CContainerUI&>(c);
+             self.EnableScrollBars(ReadAttrBool(v), self.m_pHorizontalScrollBar != nullptr);
+         }},
+        {L"vscrollbarstyle", F::AttrList,
+         [](CControlUI& c, LPCWSTR v) {
+             CContainerUI& self = static_cast<CContainerUI&>(c);
+             self.EnableScrollBars(true, self.m_pHorizontalScrollBar != nullptr);
+             if (self.m_pVerticalScrollBar) {
+                 self.m_pVerticalScrollBar->ApplyAttributeString(v);
+             }
+         }},
+        {L"hscrollbar", F::Bool,
+         [](CControlUI& c, LPCWSTR v) {
+             CContainerUI& self = static_cast<CContainerUI&>(c);
+             self.EnableScrollBars(self.m_pVerticalScrollBar != nullptr, ReadAttrBool(v));
+         }},
+        {L"hscrollbarstyle", F::AttrList,
+         [](CControlUI& c, LPCWSTR v) {
+             CContainerUI& self = static_cast<CContainerUI&>(c);
+             self.EnableScrollBars(self.m_pVerticalScrollBar != nullptr, true);
+             if (self.m_pHorizontalScrollBar) {
+                 self.m_pHorizontalScrollBar->ApplyAttributeString(v);
+             }
+         }},
+        {L"childpadding", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CContainerUI&>(c).SetChildPadding(ReadAttrInt(v)); }},
+        {L"scrollstepsize", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CContainerUI&>(c).SetScrollStep(ReadAttrInt(v)); }},
+    };
+    static const TAttrTableUI<CControlUI> kTable = {L"ContainerUI", &CControlUI::AttributeTable(), kEntries,
+                                                    static_cast<int>(std::size(kEntries))};
+    return kTable;
 }
 
 void CContainerUI::Paint(HDC hdc, const RECT& dirty) {

@@ -53,6 +53,7 @@ public:
     CControlUI* WalkControls(FindControlProcUI proc, void* data, UINT flags) override;
     void HandleEvent(TControlEventUI& event) override;
     void ApplyAttribute(LPCWSTR name, LPCWSTR value) override;
+    static const TAttrTableUI<CControlUI>& AttributeTable() noexcept;
     void Paint(HDC hdc, const RECT& dirty) override;
 
     // IContainerUI.

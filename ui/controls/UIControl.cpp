@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cwchar>
+#include <iterator>
 
-#include "ui/controls/UIAttrValue.h"
-#include "ui/core/UIAttrList.h"
+#include "ui/core/UIAttrValue.h"
 #include "ui/core/UIManager.h"
 #include "ui/render/UIRender.h"
 
@@ -21,10 +21,6 @@ bool IntersectInto(RECT& area, const RECT& other) noexcept {
     }
     area = out;
     return true;
-}
-
-bool IsEmptyRect(const RECT& rc) noexcept {
-    return rc.right <= rc.left || rc.bottom <= rc.top;
 }
 
 } // namespace
@@ -260,23 +256,33 @@ void CControlUI::SetFixedHeight(int cy) {
     }
 }
 
-#define TAMSK_LIMIT_SETTER(Name, field)                                                                      \
-    void CControlUI::Name(int value) {                                                                       \
-        if (value == field || value < 0) {                                                                   \
-            return;                                                                                          \
-        }                                                                                                    \
-        field = value;                                                                                       \
-        if (m_bFloat) {                                                                                      \
-            RequestLayout();                                                                                 \
-        } else {                                                                                             \
-            RequestParentLayout();                                                                           \
-        }                                                                                                    \
+void CControlUI::SetSizeLimit(int& limit, int value) {
+    if (value == limit || value < 0) {
+        return;
     }
-TAMSK_LIMIT_SETTER(SetMinWidth, m_nMinWidth)
-TAMSK_LIMIT_SETTER(SetMaxWidth, m_nMaxWidth)
-TAMSK_LIMIT_SETTER(SetMinHeight, m_nMinHeight)
-TAMSK_LIMIT_SETTER(SetMaxHeight, m_nMaxHeight)
-#undef TAMSK_LIMIT_SETTER
+    limit = value;
+    if (m_bFloat) {
+        RequestLayout();
+    } else {
+        RequestParentLayout();
+    }
+}
+
+void CControlUI::SetMinWidth(int cx) {
+    SetSizeLimit(m_nMinWidth, cx);
+}
+
+void CControlUI::SetMaxWidth(int cx) {
+    SetSizeLimit(m_nMaxWidth, cx);
+}
+
+void CControlUI::SetMinHeight(int cy) {
+    SetSizeLimit(m_nMinHeight, cy);
+}
+
+void CControlUI::SetMaxHeight(int cy) {
+    SetSizeLimit(m_nMaxHeight, cy);
+}
 
 int CControlUI::GetMinWidth() const {
     return m_nMinWidth;
@@ -506,93 +512,77 @@ void CControlUI::HandleEvent(TControlEventUI& event) {
 }
 
 void CControlUI::ApplyAttribute(LPCWSTR name, LPCWSTR value) {
-    if (!name || !value) {
-        return;
-    }
-    if (wcscmp(name, L"pos") == 0) {
-        const RECT rc = ReadAttrRect(value);
-        SetFloatOffset(rc.left >= 0 ? rc.left : rc.right, rc.top >= 0 ? rc.top : rc.bottom);
-        // The differences are taken in 64 bits: saturated coordinates must not overflow into a size.
-        const long long w = static_cast<long long>(rc.right) - rc.left;
-        const long long h = static_cast<long long>(rc.bottom) - rc.top;
-        SetFixedWidth(w > INT_MAX ? INT_MAX : static_cast<int>(w < INT_MIN ? -1 : w));
-        SetFixedHeight(h > INT_MAX ? INT_MAX : static_cast<int>(h < INT_MIN ? -1 : h));
-    } else if (wcscmp(name, L"relativepos") == 0) {
-        int v[4];
-        ReadAttrIntList(value, v, 4);
-        SetRelativeRule(v[0], v[1], v[2], v[3]);
-    } else if (wcscmp(name, L"padding") == 0) {
-        SetPadding(ReadAttrRect(value));
-    } else if (wcscmp(name, L"bkcolor") == 0 || wcscmp(name, L"bkcolor1") == 0) {
-        SetBkColor(ReadAttrColor(value, true));
-    } else if (wcscmp(name, L"bkcolor2") == 0) {
-        SetBkColor2(ReadAttrColor(value, true));
-    } else if (wcscmp(name, L"bkcolor3") == 0) {
-        SetBkColor3(ReadAttrColor(value, true));
-    } else if (wcscmp(name, L"bordercolor") == 0) {
-        SetBorderColor(ReadAttrColor(value, false));
-    } else if (wcscmp(name, L"focusbordercolor") == 0) {
-        SetFocusBorderColor(ReadAttrColor(value, false));
-    } else if (wcscmp(name, L"colorhsl") == 0) {
-        SetColorHsl(ReadAttrBool(value));
-    } else if (wcscmp(name, L"bordersize") == 0) {
-        if (wcschr(value, L',') == nullptr) {
-            SetBorderSize(ReadAttrInt(value));
-            SetBorderSides(RECT{0, 0, 0, 0});
-        } else {
-            SetBorderSides(ReadAttrRect(value));
-        }
-    } else if (wcscmp(name, L"leftbordersize") == 0) {
-        SetLeftBorderSize(ReadAttrInt(value));
-    } else if (wcscmp(name, L"topbordersize") == 0) {
-        SetTopBorderSize(ReadAttrInt(value));
-    } else if (wcscmp(name, L"rightbordersize") == 0) {
-        SetRightBorderSize(ReadAttrInt(value));
-    } else if (wcscmp(name, L"bottombordersize") == 0) {
-        SetBottomBorderSize(ReadAttrInt(value));
-    } else if (wcscmp(name, L"borderstyle") == 0) {
-        SetBorderStyle(ReadAttrInt(value));
-    } else if (wcscmp(name, L"borderround") == 0) {
-        SetBorderRound(ReadAttrSize(value));
-    } else if (wcscmp(name, L"bkimage") == 0) {
-        SetBkImage(value);
-    } else if (wcscmp(name, L"width") == 0) {
-        SetFixedWidth(ReadAttrInt(value));
-    } else if (wcscmp(name, L"height") == 0) {
-        SetFixedHeight(ReadAttrInt(value));
-    } else if (wcscmp(name, L"minwidth") == 0) {
-        SetMinWidth(ReadAttrInt(value));
-    } else if (wcscmp(name, L"minheight") == 0) {
-        SetMinHeight(ReadAttrInt(value));
-    } else if (wcscmp(name, L"maxwidth") == 0) {
-        SetMaxWidth(ReadAttrInt(value));
-    } else if (wcscmp(name, L"maxheight") == 0) {
-        SetMaxHeight(ReadAttrInt(value));
-    } else if (wcscmp(name, L"name") == 0) {
-        SetName(value);
-    } else if (wcscmp(name, L"text") == 0) {
-        SetText(value);
-    } else if (wcscmp(name, L"tooltip") == 0) {
-        SetToolTip(value);
-    } else if (wcscmp(name, L"userdata") == 0) {
-        SetUserData(value);
-    } else if (wcscmp(name, L"enabled") == 0) {
-        SetEnabled(ReadAttrBool(value));
-    } else if (wcscmp(name, L"mouse") == 0) {
-        SetAcceptsMouse(ReadAttrBool(value));
-    } else if (wcscmp(name, L"keyboard") == 0) {
-        SetAcceptsKeyboard(ReadAttrBool(value));
-    } else if (wcscmp(name, L"visible") == 0) {
-        SetVisible(ReadAttrBool(value));
-    } else if (wcscmp(name, L"float") == 0) {
-        SetFloating(ReadAttrBool(value));
-    } else if (wcscmp(name, L"shortcut") == 0) {
-        SetShortcut(value[0]);
-    } else if (wcscmp(name, L"menu") == 0) {
-        SetWantsContextMenu(ReadAttrBool(value));
-    } else if (wcscmp(name, L"virtualwnd") == 0) {
-        SetVirtualWindow(value);
-    }
+    (void)AttributeTable().Apply(*this, name, value);
+}
+
+const TAttrTableUI<CControlUI>& CControlUI::AttributeTable() noexcept {
+    using F = EAttrFormatUI;
+    static const TAttrEntryUI<CControlUI> kEntries[] = {
+        {L"pos", F::Rect,
+         [](CControlUI& c, LPCWSTR v) {
+             const RECT rc = ReadAttrRect(v);
+             c.SetFloatOffset(rc.left >= 0 ? rc.left : rc.right, rc.top >= 0 ? rc.top : rc.bottom);
+             // The differences are taken in 64 bits: saturated coordinates must not overflow into a size.
+             const long long w = static_cast<long long>(rc.right) - rc.left;
+             const long long h = static_cast<long long>(rc.bottom) - rc.top;
+             c.SetFixedWidth(w > INT_MAX ? INT_MAX : static_cast<int>(w < INT_MIN ? -1 : w));
+             c.SetFixedHeight(h > INT_MAX ? INT_MAX : static_cast<int>(h < INT_MIN ? -1 : h));
+         }},
+        {L"relativepos", F::IntList,
+         [](CControlUI& c, LPCWSTR v) {
+             int n[4];
+             ReadAttrIntList(v, n, 4);
+             c.SetRelativeRule(n[0], n[1], n[2], n[3]);
+         }},
+        {L"padding", F::Rect, [](CControlUI& c, LPCWSTR v) { c.SetPadding(ReadAttrRect(v)); }},
+        {L"bkcolor", F::BackColor, [](CControlUI& c, LPCWSTR v) { c.SetBkColor(ReadAttrColor(v, true)); }},
+        {L"bkcolor1", F::BackColor, [](CControlUI& c, LPCWSTR v) { c.SetBkColor(ReadAttrColor(v, true)); }},
+        {L"bkcolor2", F::BackColor, [](CControlUI& c, LPCWSTR v) { c.SetBkColor2(ReadAttrColor(v, true)); }},
+        {L"bkcolor3", F::BackColor, [](CControlUI& c, LPCWSTR v) { c.SetBkColor3(ReadAttrColor(v, true)); }},
+        {L"bordercolor", F::Color,
+         [](CControlUI& c, LPCWSTR v) { c.SetBorderColor(ReadAttrColor(v, false)); }},
+        {L"focusbordercolor", F::Color,
+         [](CControlUI& c, LPCWSTR v) { c.SetFocusBorderColor(ReadAttrColor(v, false)); }},
+        {L"colorhsl", F::Bool, [](CControlUI& c, LPCWSTR v) { c.SetColorHsl(ReadAttrBool(v)); }},
+        {L"bordersize", F::IntOrRect,
+         [](CControlUI& c, LPCWSTR v) {
+             if (wcschr(v, L',') == nullptr) {
+                 c.SetBorderSize(ReadAttrInt(v));
+                 c.SetBorderSides(RECT{0, 0, 0, 0});
+             } else {
+                 c.SetBorderSides(ReadAttrRect(v));
+             }
+         }},
+        {L"leftbordersize", F::Int, [](CControlUI& c, LPCWSTR v) { c.SetLeftBorderSize(ReadAttrInt(v)); }},
+        {L"topbordersize", F::Int, [](CControlUI& c, LPCWSTR v) { c.SetTopBorderSize(ReadAttrInt(v)); }},
+        {L"rightbordersize", F::Int, [](CControlUI& c, LPCWSTR v) { c.SetRightBorderSize(ReadAttrInt(v)); }},
+        {L"bottombordersize", F::Int,
+         [](CControlUI& c, LPCWSTR v) { c.SetBottomBorderSize(ReadAttrInt(v)); }},
+        {L"borderstyle", F::Int, [](CControlUI& c, LPCWSTR v) { c.SetBorderStyle(ReadAttrInt(v)); }},
+        {L"borderround", F::Size, [](CControlUI& c, LPCWSTR v) { c.SetBorderRound(ReadAttrSize(v)); }},
+        {L"bkimage", F::Image, [](CControlUI& c, LPCWSTR v) { c.SetBkImage(v); }},
+        {L"width", F::Int, [](CControlUI& c, LPCWSTR v) { c.SetFixedWidth(ReadAttrInt(v)); }},
+        {L"height", F::Int, [](CControlUI& c, LPCWSTR v) { c.SetFixedHeight(ReadAttrInt(v)); }},
+        {L"minwidth", F::Int, [](CControlUI& c, LPCWSTR v) { c.SetMinWidth(ReadAttrInt(v)); }},
+        {L"minheight", F::Int, [](CControlUI& c, LPCWSTR v) { c.SetMinHeight(ReadAttrInt(v)); }},
+        {L"maxwidth", F::Int, [](CControlUI& c, LPCWSTR v) { c.SetMaxWidth(ReadAttrInt(v)); }},
+        {L"maxheight", F::Int, [](CControlUI& c, LPCWSTR v) { c.SetMaxHeight(ReadAttrInt(v)); }},
+        {L"name", F::Text, [](CControlUI& c, LPCWSTR v) { c.SetName(v); }},
+        {L"text", F::Text, [](CControlUI& c, LPCWSTR v) { c.SetText(v); }},
+        {L"tooltip", F::Text, [](CControlUI& c, LPCWSTR v) { c.SetToolTip(v); }},
+        {L"userdata", F::Text, [](CControlUI& c, LPCWSTR v) { c.SetUserData(v); }},
+        {L"enabled", F::Bool, [](CControlUI& c, LPCWSTR v) { c.SetEnabled(ReadAttrBool(v)); }},
+        {L"mouse", F::Bool, [](CControlUI& c, LPCWSTR v) { c.SetAcceptsMouse(ReadAttrBool(v)); }},
+        {L"keyboard", F::Bool, [](CControlUI& c, LPCWSTR v) { c.SetAcceptsKeyboard(ReadAttrBool(v)); }},
+        {L"visible", F::Bool, [](CControlUI& c, LPCWSTR v) { c.SetVisible(ReadAttrBool(v)); }},
+        {L"float", F::Bool, [](CControlUI& c, LPCWSTR v) { c.SetFloating(ReadAttrBool(v)); }},
+        {L"shortcut", F::Char, [](CControlUI& c, LPCWSTR v) { c.SetShortcut(v[0]); }},
+        {L"menu", F::Bool, [](CControlUI& c, LPCWSTR v) { c.SetWantsContextMenu(ReadAttrBool(v)); }},
+        {L"virtualwnd", F::Text, [](CControlUI& c, LPCWSTR v) { c.SetVirtualWindow(v); }},
+    };
+    static const TAttrTableUI<CControlUI> kTable = {L"ControlUI", nullptr, kEntries,
+                                                    static_cast<int>(std::size(kEntries))};
+    return kTable;
 }
 
 SIZE CControlUI::MeasureSize(SIZE /*available*/) {
@@ -780,22 +770,41 @@ void CControlUI::SetVirtualWindow(LPCWSTR name) {
     }
 }
 
-#define TAMSK_CHANGED_SETTER(Name, Type, field)                                                              \
-    void CControlUI::Name(Type value) {                                                                      \
-        if (field == value) {                                                                                \
-            return;                                                                                          \
-        }                                                                                                    \
-        field = value;                                                                                       \
-        Invalidate();                                                                                        \
+template <class T> void CControlUI::ChangeAndInvalidate(T& field, T value) {
+    if (field == value) {
+        return;
     }
-TAMSK_CHANGED_SETTER(SetBkColor, DWORD, m_dwBackColor)
-TAMSK_CHANGED_SETTER(SetBkColor2, DWORD, m_dwBackColor2)
-TAMSK_CHANGED_SETTER(SetBkColor3, DWORD, m_dwBackColor3)
-TAMSK_CHANGED_SETTER(SetBorderColor, DWORD, m_dwBorderColor)
-TAMSK_CHANGED_SETTER(SetFocusBorderColor, DWORD, m_dwFocusBorderColor)
-TAMSK_CHANGED_SETTER(SetColorHsl, bool, m_bColorHsl)
-TAMSK_CHANGED_SETTER(SetBorderSize, int, m_nBorderSize)
-#undef TAMSK_CHANGED_SETTER
+    field = value;
+    Invalidate();
+}
+
+void CControlUI::SetBkColor(DWORD color) {
+    ChangeAndInvalidate(m_dwBackColor, color);
+}
+
+void CControlUI::SetBkColor2(DWORD color) {
+    ChangeAndInvalidate(m_dwBackColor2, color);
+}
+
+void CControlUI::SetBkColor3(DWORD color) {
+    ChangeAndInvalidate(m_dwBackColor3, color);
+}
+
+void CControlUI::SetBorderColor(DWORD color) {
+    ChangeAndInvalidate(m_dwBorderColor, color);
+}
+
+void CControlUI::SetFocusBorderColor(DWORD color) {
+    ChangeAndInvalidate(m_dwFocusBorderColor, color);
+}
+
+void CControlUI::SetColorHsl(bool adjust) {
+    ChangeAndInvalidate(m_bColorHsl, adjust);
+}
+
+void CControlUI::SetBorderSize(int size) {
+    ChangeAndInvalidate(m_nBorderSize, size);
+}
 
 void CControlUI::SetBkImage(LPCWSTR descriptor) {
     if (m_strBkImage == descriptor) {

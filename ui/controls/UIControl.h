@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "ui/core/UIAttrValue.h"
 #include "ui/core/UIBase.h"
 
 namespace Tamsk {
@@ -194,6 +195,10 @@ public:
     virtual void PaintOutline(HDC hdc);                                                // 75
     virtual void PaintAfterChildren(HDC hdc, const RECT& dirty);                       // 76
 
+    // The attributes ApplyAttribute reads, chained to the base class's table; each class that reads
+    // attributes of its own has one, and its ApplyAttribute reads nothing else.
+    static const TAttrTableUI<CControlUI>& AttributeTable() noexcept;
+
     void Invalidate();
     void RequestLayout();
     void RequestParentLayout();
@@ -245,6 +250,10 @@ public:
 protected:
     // The bounds clipped by every ancestor; false when nothing of it is visible.
     bool VisibleArea(RECT& area) const;
+    // Stores a minimum or maximum size unless unchanged or negative, then asks for a layout.
+    void SetSizeLimit(int& limit, int value);
+    // Stores a paint setting and repaints when it changed.
+    template <class T> void ChangeAndInvalidate(T& field, T value);
 
     CEventSourceUI m_evInit;
     CEventSourceUI m_evDestroy;

@@ -6,9 +6,10 @@
 
 #include <cstring>
 #include <cwchar>
+#include <iterator>
 #include <new>
 
-#include "ui/controls/UIAttrValue.h"
+#include "ui/core/UIAttrValue.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIResource.h"
 #include "ui/render/UIRender.h"
@@ -149,18 +150,24 @@ void CGifAnimUI::HandleEvent(TControlEventUI& event) {
 }
 
 void CGifAnimUI::ApplyAttribute(LPCWSTR name, LPCWSTR value) {
-    if (!name || !value) {
-        return;
-    }
-    if (wcscmp(name, L"bkimage") == 0) {
-        SetPicture(value);
-    } else if (wcscmp(name, L"autoplay") == 0) {
-        SetAutoPlay(ReadAttrBool(value));
-    } else if (wcscmp(name, L"autosize") == 0) {
-        SetAutoSize(ReadAttrBool(value));
-    } else {
+    if (!AttributeTable().Apply(*this, name, value)) {
         CControlUI::ApplyAttribute(name, value);
     }
+}
+
+const TAttrTableUI<CControlUI>& CGifAnimUI::AttributeTable() noexcept {
+    using F = EAttrFormatUI;
+    static const TAttrEntryUI<CControlUI> kEntries[] = {
+        {L"bkimage", F::ImageName,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CGifAnimUI&>(c).SetPicture(v); }},
+        {L"autoplay", F::Bool,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CGifAnimUI&>(c).SetAutoPlay(ReadAttrBool(v)); }},
+        {L"autosize", F::Bool,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CGifAnimUI&>(c).SetAutoSize(ReadAttrBool(v)); }},
+    };
+    static const TAttrTableUI<CControlUI> kTable = {L"GifAnimUI", &CControlUI::AttributeTable(), kEntries,
+                                                    static_cast<int>(std::size(kEntries))};
+    return kTable;
 }
 
 void CGifAnimUI::SetPicture(LPCWSTR name) {

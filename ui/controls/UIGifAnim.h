@@ -30,6 +30,7 @@ public:
     void OnInitialize() override;
     void HandleEvent(TControlEventUI& event) override;
     void ApplyAttribute(LPCWSTR name, LPCWSTR value) override;
+    static const TAttrTableUI<CControlUI>& AttributeTable() noexcept;
     void Paint(HDC hdc, const RECT& dirty) override;
 
     // The skin file name of the picture; a new name stops the animation and drops the decoded picture.

@@ -1,8 +1,9 @@
 #include "ui/controls/UILabel.h"
 
 #include <cwchar>
+#include <iterator>
 
-#include "ui/controls/UIAttrValue.h"
+#include "ui/core/UIAttrValue.h"
 #include "ui/core/UIManager.h"
 #include "ui/render/UIRender.h"
 
@@ -12,10 +13,6 @@ namespace {
 
 bool IsMouseEvent(int type) noexcept {
     return type > 8 && type < 19;
-}
-
-bool Contains(LPCWSTR text, LPCWSTR part) noexcept {
-    return wcsstr(text, part) != nullptr;
 }
 
 } // namespace
@@ -106,85 +103,106 @@ void CLabelUI::SetShowHtml(bool show) {
 }
 
 void CLabelUI::ApplyAttribute(LPCWSTR name, LPCWSTR value) {
-    if (!name || !value) {
-        return;
-    }
-    if (wcscmp(name, L"align") == 0) {
-        if (Contains(value, L"left")) {
-            m_uTextStyle &= ~(DT_CENTER | DT_RIGHT | DT_SINGLELINE);
-        }
-        if (Contains(value, L"center")) {
-            m_uTextStyle &= ~DT_RIGHT;
-            m_uTextStyle |= DT_CENTER;
-        }
-        if (Contains(value, L"right")) {
-            m_uTextStyle &= ~(DT_CENTER | DT_SINGLELINE);
-            m_uTextStyle |= DT_RIGHT;
-        }
-    } else if (wcscmp(name, L"valign") == 0) {
-        if (Contains(value, L"top")) {
-            m_uTextStyle &= ~(DT_VCENTER | DT_BOTTOM);
-            m_uTextStyle |= DT_SINGLELINE;
-        }
-        if (Contains(value, L"vcenter")) {
-            m_uTextStyle &= ~DT_BOTTOM;
-            m_uTextStyle |= DT_VCENTER | DT_SINGLELINE;
-        }
-        if (Contains(value, L"bottom")) {
-            m_uTextStyle &= ~DT_VCENTER;
-            m_uTextStyle |= DT_BOTTOM | DT_SINGLELINE;
-        }
-    } else if (wcscmp(name, L"endellipsis") == 0) {
-        if (ReadAttrBool(value)) {
-            m_uTextStyle |= DT_END_ELLIPSIS;
-        } else {
-            m_uTextStyle &= ~DT_END_ELLIPSIS;
-        }
-    } else if (wcscmp(name, L"font") == 0) {
-        SetFont(ReadAttrInt(value));
-    } else if (wcscmp(name, L"textcolor") == 0) {
-        SetTextColor(ReadAttrColor(value, false));
-    } else if (wcscmp(name, L"disabledtextcolor") == 0) {
-        SetDisabledTextColor(ReadAttrColor(value, false));
-    } else if (wcscmp(name, L"textpadding") == 0) {
-        SetTextPadding(ReadAttrRect(value));
-    } else if (wcscmp(name, L"showhtml") == 0) {
-        SetShowHtml(ReadAttrBool(value));
-    } else if (wcscmp(name, L"autocalcwidth") == 0) {
-        SetAutoWidth(ReadAttrBool(value));
-    } else if (wcscmp(name, L"enabledeffect") == 0) {
-        m_bEnabledEffect = ReadAttrBool(value);
-    } else if (wcscmp(name, L"transshadow") == 0) {
-        m_nTransShadow = ReadAttrInt(value);
-    } else if (wcscmp(name, L"transtext") == 0) {
-        m_nTransText = ReadAttrInt(value);
-    } else if (wcscmp(name, L"transshadow1") == 0) {
-        m_nTransShadow1 = ReadAttrInt(value);
-    } else if (wcscmp(name, L"transtext1") == 0) {
-        m_nTransText1 = ReadAttrInt(value);
-    } else if (wcscmp(name, L"gradientangle") == 0) {
-        m_nGradientAngle = ReadAttrInt(value);
-    } else if (wcscmp(name, L"transstroke") == 0) {
-        m_nTransStroke = ReadAttrInt(value);
-    } else if (wcscmp(name, L"gradientlength") == 0) {
-        m_nGradientLength = ReadAttrInt(value);
-    } else if (wcscmp(name, L"enabledstroke") == 0) {
-        m_bEnabledStroke = ReadAttrBool(value);
-    } else if (wcscmp(name, L"enabledshadow") == 0) {
-        m_bEnabledShadow = ReadAttrBool(value);
-    } else if (wcscmp(name, L"shadowoffset") == 0) {
-        // Read and ignored: no control of this framework draws shadows.
-    } else if (wcscmp(name, L"textcolor1") == 0) {
-        m_dwTextColor1 = ReadAttrColor(value, false);
-    } else if (wcscmp(name, L"textshadowcolora") == 0) {
-        m_dwTextShadowColorA = ReadAttrColor(value, false);
-    } else if (wcscmp(name, L"textshadowcolorb") == 0) {
-        m_dwTextShadowColorB = ReadAttrColor(value, false);
-    } else if (wcscmp(name, L"strokecolor") == 0) {
-        m_dwStrokeColor = ReadAttrColor(value, false);
-    } else {
+    if (!AttributeTable().Apply(*this, name, value)) {
         CControlUI::ApplyAttribute(name, value);
     }
+}
+
+const TAttrTableUI<CControlUI>& CLabelUI::AttributeTable() noexcept {
+    using F = EAttrFormatUI;
+    static const TAttrEntryUI<CControlUI> kEntries[] = {
+        {L"align", F::Keywords,
+         [](CControlUI& c, LPCWSTR v) {
+             UINT& style = static_cast<CLabelUI&>(c).m_uTextStyle;
+             if (wcsstr(v, L"left") != nullptr) {
+                 style &= ~(DT_CENTER | DT_RIGHT | DT_SINGLELINE);
+             }
+             if (wcsstr(v, L"center") != nullptr) {
+                 style &= ~DT_RIGHT;
+                 style |= DT_CENTER;
+             }
+             if (wcsstr(v, L"right") != nullptr) {
+                 style &= ~(DT_CENTER | DT_SINGLELINE);
+                 style |= DT_RIGHT;
+             }
+         }},
+        {L"valign", F::Keywords,
+         [](CControlUI& c, LPCWSTR v) {
+             UINT& style = static_cast<CLabelUI&>(c).m_uTextStyle;
+             if (wcsstr(v, L"top") != nullptr) {
+                 style &= ~(DT_VCENTER | DT_BOTTOM);
+                 style |= DT_SINGLELINE;
+             }
+             if (wcsstr(v, L"vcenter") != nullptr) {
+                 style &= ~DT_BOTTOM;
+                 style |= DT_VCENTER | DT_SINGLELINE;
+             }
+             if (wcsstr(v, L"bottom") != nullptr) {
+                 style &= ~DT_VCENTER;
+                 style |= DT_BOTTOM | DT_SINGLELINE;
+             }
+         }},
+        {L"endellipsis", F::Bool,
+         [](CControlUI& c, LPCWSTR v) {
+             UINT& style = static_cast<CLabelUI&>(c).m_uTextStyle;
+             style = ReadAttrBool(v) ? (style | DT_END_ELLIPSIS) : (style & ~DT_END_ELLIPSIS);
+         }},
+        {L"font", F::FontId,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CLabelUI&>(c).SetFont(ReadAttrInt(v)); }},
+        {L"textcolor", F::Color,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CLabelUI&>(c).SetTextColor(ReadAttrColor(v, false)); }},
+        {L"disabledtextcolor", F::Color,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<CLabelUI&>(c).SetDisabledTextColor(ReadAttrColor(v, false));
+         }},
+        {L"textpadding", F::Rect,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CLabelUI&>(c).SetTextPadding(ReadAttrRect(v)); }},
+        {L"showhtml", F::Bool,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CLabelUI&>(c).SetShowHtml(ReadAttrBool(v)); }},
+        {L"autocalcwidth", F::Bool,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CLabelUI&>(c).SetAutoWidth(ReadAttrBool(v)); }},
+        {L"enabledeffect", F::Bool,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CLabelUI&>(c).m_bEnabledEffect = ReadAttrBool(v); }},
+        {L"transshadow", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CLabelUI&>(c).m_nTransShadow = ReadAttrInt(v); }},
+        {L"transtext", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CLabelUI&>(c).m_nTransText = ReadAttrInt(v); }},
+        {L"transshadow1", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CLabelUI&>(c).m_nTransShadow1 = ReadAttrInt(v); }},
+        {L"transtext1", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CLabelUI&>(c).m_nTransText1 = ReadAttrInt(v); }},
+        {L"gradientangle", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CLabelUI&>(c).m_nGradientAngle = ReadAttrInt(v); }},
+        {L"transstroke", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CLabelUI&>(c).m_nTransStroke = ReadAttrInt(v); }},
+        {L"gradientlength", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CLabelUI&>(c).m_nGradientLength = ReadAttrInt(v); }},
+        {L"enabledstroke", F::Bool,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CLabelUI&>(c).m_bEnabledStroke = ReadAttrBool(v); }},
+        {L"enabledshadow", F::Bool,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CLabelUI&>(c).m_bEnabledShadow = ReadAttrBool(v); }},
+        // Read and ignored: no control of this framework draws shadows.
+        {L"shadowoffset", F::Ignored, [](CControlUI&, LPCWSTR) {}},
+        {L"textcolor1", F::Color,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<CLabelUI&>(c).m_dwTextColor1 = ReadAttrColor(v, false);
+         }},
+        {L"textshadowcolora", F::Color,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<CLabelUI&>(c).m_dwTextShadowColorA = ReadAttrColor(v, false);
+         }},
+        {L"textshadowcolorb", F::Color,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<CLabelUI&>(c).m_dwTextShadowColorB = ReadAttrColor(v, false);
+         }},
+        {L"strokecolor", F::Color,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<CLabelUI&>(c).m_dwStrokeColor = ReadAttrColor(v, false);
+         }},
+    };
+    static const TAttrTableUI<CControlUI> kTable = {L"LabelUI", &CControlUI::AttributeTable(), kEntries,
+                                                    static_cast<int>(std::size(kEntries))};
+    return kTable;
 }
 
 int CLabelUI::FontTextHeight() const {

@@ -15,6 +15,7 @@ public:
     void SetText(LPCWSTR text) override;
     void HandleEvent(TControlEventUI& event) override;
     void ApplyAttribute(LPCWSTR name, LPCWSTR value) override;
+    static const TAttrTableUI<CControlUI>& AttributeTable() noexcept;
     SIZE MeasureSize(SIZE available) override;
     void PaintCaption(HDC hdc) override;
     virtual bool IsAutoWidth() const;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 
-#include "ui/controls/UIAttrValue.h"
+#include "ui/core/UIAttrValue.h"
 #include "ui/controls/UIScrollBar.h"
 #include "ui/core/UIManager.h"
 #include "ui/render/UIRender.h"
@@ -25,14 +26,9 @@ void CLinearLayoutBaseUI::SetSeparatorImmediate(bool immediate) {
 }
 
 void CLinearLayoutBaseUI::ApplyAttribute(LPCWSTR name, LPCWSTR value) {
-    if (!name || !value) {
-        return;
-    }
-    if (wcscmp(name, m_bVertical ? L"sepheight" : L"sepwidth") == 0) {
-        SetSeparatorSize(ReadAttrInt(value));
-    } else if (wcscmp(name, L"sepimm") == 0) {
-        SetSeparatorImmediate(ReadAttrBool(value));
-    } else {
+    const TAttrTableUI<CControlUI>& table =
+        m_bVertical ? CVerticalLayoutUI::AttributeTable() : CHorizontalLayoutUI::AttributeTable();
+    if (!table.Apply(*this, name, value)) {
         CContainerUI::ApplyAttribute(name, value);
     }
 }
@@ -135,6 +131,121 @@ void CLinearLayoutBaseUI::PaintAfterChildren(HDC hdc, const RECT& /*dirty*/) {
 }
 
 // ---------------------------------------------------------------------------------------------------------
+// Arrangement along the axis
+
+bool CLinearLayoutBaseUI::ArrangeChildren(const RECT& rc, RECT& inner, int& needed) {
+    CControlUI::SetBounds(rc);
+    inner = m_rcItem;
+    inner.left += m_rcInset.left;
+    inner.top += m_rcInset.top;
+    inner.right -= m_rcInset.right;
+    inner.bottom -= m_rcInset.bottom;
+    const bool vBar = m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible();
+    const bool hBar = m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible();
+    if (vBar) {
+        inner.right -= m_pVerticalScrollBar->GetFixedWidth();
+    }
+    if (hBar) {
+        inner.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
+    }
+    needed = 0;
+    if (m_aChildren.IsEmpty()) {
+        UpdateScrollBars(inner, 0, 0);
+        return false;
+    }
+    SIZE available = {inner.right - inner.left, inner.bottom - inner.top};
+    if (hBar) {
+        available.cx += m_pHorizontalScrollBar->GetScrollRange();
+    }
+
+    // "Along" is the stacking axis (heights of a vertical layout), "across" the other one.
+    const bool v = m_bVertical;
+    const auto along = [v](const SIZE& sz) { return static_cast<int>(v ? sz.cy : sz.cx); };
+    const auto across = [v](const SIZE& sz) { return static_cast<int>(v ? sz.cx : sz.cy); };
+    const auto padBefore = [v](const RECT& pad) { return static_cast<int>(v ? pad.top : pad.left); };
+    const auto padAfter = [v](const RECT& pad) { return static_cast<int>(v ? pad.bottom : pad.right); };
+    const auto padsAcross = [v](const RECT& pad) {
+        return static_cast<int>(v ? pad.left + pad.right : pad.top + pad.bottom);
+    };
+    const auto clampAlong = [v](const CControlUI* child, int size) {
+        return v ? ClampChildSize(size, child->GetMinHeight(), child->GetMaxHeight())
+                 : ClampChildSize(size, child->GetMinWidth(), child->GetMaxWidth());
+    };
+    const auto clampAcross = [v](const CControlUI* child, int size) {
+        return v ? ClampChildSize(size, child->GetMinWidth(), child->GetMaxWidth())
+                 : ClampChildSize(size, child->GetMinHeight(), child->GetMaxHeight());
+    };
+
+    int adjustable = 0;
+    int fixedTotal = 0;
+    int counted = 0;
+    for (int i = 0; i < m_aChildren.Count(); ++i) {
+        auto* child = static_cast<CControlUI*>(m_aChildren[i]);
+        if (!child->IsVisible() || child->IsFloating()) {
+            continue;
+        }
+        int size = along(child->MeasureSize(available));
+        if (size == 0) {
+            ++adjustable;
+        } else {
+            size = clampAlong(child, size);
+        }
+        const RECT pad = child->GetPadding();
+        fixedTotal += size + padBefore(pad) + padAfter(pad);
+        ++counted;
+    }
+    if (counted > 0) {
+        fixedTotal += (counted - 1) * m_nChildPadding;
+    }
+    int expand = 0;
+    if (adjustable > 0) {
+        expand = (std::max)(0, (along(available) - fixedTotal) / adjustable);
+    }
+
+    // Only the vertical layout's children scroll with the vertical bar.
+    int x = inner.left;
+    int y = inner.top;
+    if (v && vBar) {
+        y -= m_pVerticalScrollBar->GetScrollPos();
+    }
+    if (hBar) {
+        x -= m_pHorizontalScrollBar->GetScrollPos();
+    }
+    int remaining = along(available);
+    for (int i = 0; i < m_aChildren.Count(); ++i) {
+        auto* child = static_cast<CControlUI*>(m_aChildren[i]);
+        if (!child->IsVisible()) {
+            continue;
+        }
+        if (child->IsFloating()) {
+            PlaceFloatingChild(i);
+            continue;
+        }
+        const RECT pad = child->GetPadding();
+        remaining -= padBefore(pad);
+        const SIZE measured =
+            child->MeasureSize(v ? SIZE{available.cx, remaining} : SIZE{remaining, available.cy});
+        const int length = clampAlong(child, along(measured) == 0 ? expand : along(measured));
+        int breadth = v ? child->GetFixedWidth() : child->GetFixedHeight();
+        if (breadth == 0) {
+            breadth = (std::max)(0, across(available) - padsAcross(pad));
+        }
+        breadth = clampAcross(child, breadth);
+        const int width = v ? breadth : length;
+        const int height = v ? length : breadth;
+        child->SetBounds(RECT{x + pad.left, y + pad.top, x + pad.left + width, y + pad.top + height});
+        const int step = padBefore(pad) + length + padAfter(pad);
+        (v ? y : x) += step + m_nChildPadding;
+        needed += step;
+        remaining -= length + padAfter(pad) + m_nChildPadding;
+    }
+    if (counted > 0) {
+        needed += (counted - 1) * m_nChildPadding;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Vertical
 
 LPCWSTR CVerticalLayoutUI::ClassName() const {
@@ -148,94 +259,29 @@ void* CVerticalLayoutUI::InterfaceFor(LPCWSTR name) {
     return CContainerUI::InterfaceFor(name);
 }
 
+const TAttrTableUI<CControlUI>& CVerticalLayoutUI::AttributeTable() noexcept {
+    using F = EAttrFormatUI;
+    static const TAttrEntryUI<CControlUI> kEntries[] = {
+        {L"sepheight", F::Int,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<CLinearLayoutBaseUI&>(c).SetSeparatorSize(ReadAttrInt(v));
+         }},
+        {L"sepimm", F::Bool,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<CLinearLayoutBaseUI&>(c).SetSeparatorImmediate(ReadAttrBool(v));
+         }},
+    };
+    static const TAttrTableUI<CControlUI> kTable = {L"VerticalLayoutUI", &CContainerUI::AttributeTable(),
+                                                    kEntries, static_cast<int>(std::size(kEntries))};
+    return kTable;
+}
+
 void CVerticalLayoutUI::SetBounds(RECT rc) {
-    CControlUI::SetBounds(rc);
-    rc = m_rcItem;
-    rc.left += m_rcInset.left;
-    rc.top += m_rcInset.top;
-    rc.right -= m_rcInset.right;
-    rc.bottom -= m_rcInset.bottom;
-    const bool vBar = m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible();
-    const bool hBar = m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible();
-    if (vBar) {
-        rc.right -= m_pVerticalScrollBar->GetFixedWidth();
-    }
-    if (hBar) {
-        rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
-    }
-    if (m_aChildren.IsEmpty()) {
-        UpdateScrollBars(rc, 0, 0);
-        return;
-    }
-    SIZE available = {rc.right - rc.left, rc.bottom - rc.top};
-    if (hBar) {
-        available.cx += m_pHorizontalScrollBar->GetScrollRange();
-    }
-
-    int adjustable = 0;
-    int fixedTotal = 0;
-    int counted = 0;
-    for (int i = 0; i < m_aChildren.Count(); ++i) {
-        auto* child = static_cast<CControlUI*>(m_aChildren[i]);
-        if (!child->IsVisible() || child->IsFloating()) {
-            continue;
-        }
-        SIZE sz = child->MeasureSize(available);
-        if (sz.cy == 0) {
-            ++adjustable;
-        } else {
-            sz.cy = ClampChildSize(sz.cy, child->GetMinHeight(), child->GetMaxHeight());
-        }
-        const RECT pad = child->GetPadding();
-        fixedTotal += sz.cy + pad.top + pad.bottom;
-        ++counted;
-    }
-    if (counted > 0) {
-        fixedTotal += (counted - 1) * m_nChildPadding;
-    }
-    int expand = 0;
-    if (adjustable > 0) {
-        expand = (std::max)(0, static_cast<int>((available.cy - fixedTotal) / adjustable));
-    }
-
-    int y = rc.top;
-    int x = rc.left;
-    if (vBar) {
-        y -= m_pVerticalScrollBar->GetScrollPos();
-    }
-    if (hBar) {
-        x -= m_pHorizontalScrollBar->GetScrollPos();
-    }
-    int remaining = available.cy;
+    RECT inner;
     int needed = 0;
-    for (int i = 0; i < m_aChildren.Count(); ++i) {
-        auto* child = static_cast<CControlUI*>(m_aChildren[i]);
-        if (!child->IsVisible()) {
-            continue;
-        }
-        if (child->IsFloating()) {
-            PlaceFloatingChild(i);
-            continue;
-        }
-        const RECT pad = child->GetPadding();
-        remaining -= pad.top;
-        const SIZE sz = child->MeasureSize(SIZE{available.cx, remaining});
-        int height = sz.cy == 0 ? expand : sz.cy;
-        height = ClampChildSize(height, child->GetMinHeight(), child->GetMaxHeight());
-        int width = child->GetFixedWidth();
-        if (width == 0) {
-            width = (std::max)(0, static_cast<int>(available.cx) - static_cast<int>(pad.left + pad.right));
-        }
-        width = ClampChildSize(width, child->GetMinWidth(), child->GetMaxWidth());
-        child->SetBounds(RECT{x + pad.left, y + pad.top, x + pad.left + width, y + pad.top + height});
-        y += pad.top + height + pad.bottom + m_nChildPadding;
-        needed += pad.top + height + pad.bottom;
-        remaining -= height + pad.bottom + m_nChildPadding;
+    if (ArrangeChildren(rc, inner, needed)) {
+        UpdateScrollBars(inner, 0, needed);
     }
-    if (counted > 0) {
-        needed += (counted - 1) * m_nChildPadding;
-    }
-    UpdateScrollBars(rc, 0, needed);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -252,107 +298,48 @@ void* CHorizontalLayoutUI::InterfaceFor(LPCWSTR name) {
     return CContainerUI::InterfaceFor(name);
 }
 
+const TAttrTableUI<CControlUI>& CHorizontalLayoutUI::AttributeTable() noexcept {
+    using F = EAttrFormatUI;
+    static const TAttrEntryUI<CControlUI> kEntries[] = {
+        {L"sepwidth", F::Int,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<CLinearLayoutBaseUI&>(c).SetSeparatorSize(ReadAttrInt(v));
+         }},
+        {L"sepimm", F::Bool,
+         [](CControlUI& c, LPCWSTR v) {
+             static_cast<CLinearLayoutBaseUI&>(c).SetSeparatorImmediate(ReadAttrBool(v));
+         }},
+    };
+    static const TAttrTableUI<CControlUI> kTable = {L"HorizontalLayoutUI", &CContainerUI::AttributeTable(),
+                                                    kEntries, static_cast<int>(std::size(kEntries))};
+    return kTable;
+}
+
 void CHorizontalLayoutUI::SetBounds(RECT rc) {
-    CControlUI::SetBounds(rc);
-    rc = m_rcItem;
-    rc.left += m_rcInset.left;
-    rc.top += m_rcInset.top;
-    rc.right -= m_rcInset.right;
-    rc.bottom -= m_rcInset.bottom;
-    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible()) {
-        rc.right -= m_pVerticalScrollBar->GetFixedWidth();
-    }
-    if (m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible()) {
-        rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
-    }
-    if (m_aChildren.IsEmpty()) {
-        UpdateScrollBars(rc, 0, 0);
+    RECT inner;
+    int needed = 0;
+    if (!ArrangeChildren(rc, inner, needed)) {
         return;
     }
-    const bool hBar = m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible();
-    SIZE available = {rc.right - rc.left, rc.bottom - rc.top};
-    if (hBar) {
-        available.cx += m_pHorizontalScrollBar->GetScrollRange();
-    }
-
-    int adjustable = 0;
-    int fixedTotal = 0;
-    int counted = 0;
-    for (int i = 0; i < m_aChildren.Count(); ++i) {
-        auto* child = static_cast<CControlUI*>(m_aChildren[i]);
-        if (!child->IsVisible() || child->IsFloating()) {
-            continue;
-        }
-        SIZE sz = child->MeasureSize(available);
-        if (sz.cx == 0) {
-            ++adjustable;
-        } else {
-            sz.cx = ClampChildSize(sz.cx, child->GetMinWidth(), child->GetMaxWidth());
-        }
-        const RECT pad = child->GetPadding();
-        fixedTotal += sz.cx + pad.left + pad.right;
-        ++counted;
-    }
-    if (counted > 0) {
-        fixedTotal += (counted - 1) * m_nChildPadding;
-    }
-    int expand = 0;
-    if (adjustable > 0) {
-        expand = (std::max)(0, static_cast<int>((available.cx - fixedTotal) / adjustable));
-    }
-
-    int x = rc.left;
-    if (hBar) {
-        x -= m_pHorizontalScrollBar->GetScrollPos();
-    }
-    int remaining = available.cx;
-    int needed = 0;
-    for (int i = 0; i < m_aChildren.Count(); ++i) {
-        auto* child = static_cast<CControlUI*>(m_aChildren[i]);
-        if (!child->IsVisible()) {
-            continue;
-        }
-        if (child->IsFloating()) {
-            PlaceFloatingChild(i);
-            continue;
-        }
-        const RECT pad = child->GetPadding();
-        remaining -= pad.left;
-        const SIZE sz = child->MeasureSize(SIZE{remaining, available.cy});
-        int width = sz.cx == 0 ? expand : sz.cx;
-        width = ClampChildSize(width, child->GetMinWidth(), child->GetMaxWidth());
-        int height = child->GetFixedHeight();
-        if (height == 0) {
-            height = (std::max)(0, static_cast<int>(rc.bottom - rc.top - pad.top - pad.bottom));
-        }
-        height = ClampChildSize(height, child->GetMinHeight(), child->GetMaxHeight());
-        child->SetBounds(
-            RECT{x + pad.left, rc.top + pad.top, x + pad.left + width, rc.top + pad.top + height});
-        x += pad.left + width + pad.right + m_nChildPadding;
-        needed += pad.left + width + pad.right;
-        remaining -= width + pad.right + m_nChildPadding;
-    }
-    if (counted > 0) {
-        needed += (counted - 1) * m_nChildPadding;
-    }
-
+    // The horizontal bar follows the width the children need; the container's update handles the
+    // vertical one.
     if (m_pHorizontalScrollBar) {
-        const int width = rc.right - rc.left;
+        const int width = inner.right - inner.left;
         if (width < needed) {
             if (!m_pHorizontalScrollBar->IsVisible()) {
                 m_pHorizontalScrollBar->SetVisible(true);
                 m_pHorizontalScrollBar->SetScrollPos(0);
-                rc.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
+                inner.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
             }
             m_pHorizontalScrollBar->SetScrollRange(needed - width);
         } else if (m_pHorizontalScrollBar->IsVisible()) {
             m_pHorizontalScrollBar->SetVisible(false);
             m_pHorizontalScrollBar->SetScrollRange(0);
             m_pHorizontalScrollBar->SetScrollPos(0);
-            rc.bottom += m_pHorizontalScrollBar->GetFixedHeight();
+            inner.bottom += m_pHorizontalScrollBar->GetFixedHeight();
         }
     }
-    UpdateScrollBars(rc, needed, 0);
+    UpdateScrollBars(inner, needed, 0);
 }
 
 } // namespace Tamsk

@@ -24,6 +24,11 @@ public:
 protected:
     explicit CLinearLayoutBaseUI(bool vertical) noexcept : m_bVertical(vertical) {}
 
+    // Places the layout at rc and its children along its axis. inner receives the bounds less the inset
+    // and the visible bars, needed the length the children take along the axis. False when there are no
+    // children: the scroll bars are then updated already.
+    bool ArrangeChildren(const RECT& rc, RECT& inner, int& needed);
+
     int m_nSepSize = 0;
     UINT m_uDragState = 0;
     POINT m_ptLastMouse = {0, 0};
@@ -40,6 +45,8 @@ public:
     LPCWSTR ClassName() const override;
     void* InterfaceFor(LPCWSTR name) override;
     void SetBounds(RECT rc) override;
+    // Read by the base's ApplyAttribute, which knows the axis.
+    static const TAttrTableUI<CControlUI>& AttributeTable() noexcept;
 };
 
 class CHorizontalLayoutUI : public CLinearLayoutBaseUI {
@@ -48,6 +55,8 @@ public:
     LPCWSTR ClassName() const override;
     void* InterfaceFor(LPCWSTR name) override;
     void SetBounds(RECT rc) override;
+    // Read by the base's ApplyAttribute, which knows the axis.
+    static const TAttrTableUI<CControlUI>& AttributeTable() noexcept;
 };
 
 } // namespace Tamsk

@@ -2,8 +2,9 @@
 
 #include <climits>
 #include <cwchar>
+#include <iterator>
 
-#include "ui/controls/UIAttrValue.h"
+#include "ui/core/UIAttrValue.h"
 
 namespace Tamsk {
 
@@ -95,24 +96,30 @@ void CProgressUI::SetStretchForeImage(bool stretch) {
 }
 
 void CProgressUI::ApplyAttribute(LPCWSTR name, LPCWSTR value) {
-    if (!name || !value) {
-        return;
-    }
-    if (wcscmp(name, L"foreimage") == 0) {
-        SetForeImage(value);
-    } else if (wcscmp(name, L"hor") == 0) {
-        SetHorizontal(ReadAttrBool(value));
-    } else if (wcscmp(name, L"min") == 0) {
-        SetMinimum(ReadAttrInt(value));
-    } else if (wcscmp(name, L"max") == 0) {
-        SetMaximum(ReadAttrInt(value));
-    } else if (wcscmp(name, L"value") == 0) {
-        SetValue(ReadAttrInt(value));
-    } else if (wcscmp(name, L"isstretchfore") == 0) {
-        SetStretchForeImage(ReadAttrBool(value));
-    } else {
+    if (!AttributeTable().Apply(*this, name, value)) {
         CLabelUI::ApplyAttribute(name, value);
     }
+}
+
+const TAttrTableUI<CControlUI>& CProgressUI::AttributeTable() noexcept {
+    using F = EAttrFormatUI;
+    static const TAttrEntryUI<CControlUI> kEntries[] = {
+        {L"foreimage", F::Image,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CProgressUI&>(c).SetForeImage(v); }},
+        {L"hor", F::Bool,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CProgressUI&>(c).SetHorizontal(ReadAttrBool(v)); }},
+        {L"min", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CProgressUI&>(c).SetMinimum(ReadAttrInt(v)); }},
+        {L"max", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CProgressUI&>(c).SetMaximum(ReadAttrInt(v)); }},
+        {L"value", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CProgressUI&>(c).SetValue(ReadAttrInt(v)); }},
+        {L"isstretchfore", F::Bool,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CProgressUI&>(c).SetStretchForeImage(ReadAttrBool(v)); }},
+    };
+    static const TAttrTableUI<CControlUI> kTable = {L"ProgressUI", &CLabelUI::AttributeTable(), kEntries,
+                                                    static_cast<int>(std::size(kEntries))};
+    return kTable;
 }
 
 void CProgressUI::RepairRange() noexcept {

@@ -20,6 +20,7 @@ public:
     LPCWSTR ClassName() const override;
     void* InterfaceFor(LPCWSTR name) override;
     void ApplyAttribute(LPCWSTR name, LPCWSTR value) override;
+    static const TAttrTableUI<CControlUI>& AttributeTable() noexcept;
     void PaintStateImage(HDC hdc) override;
 
     bool IsHorizontal() const noexcept { return m_bHorizontal; }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <iterator>
 
-#include "ui/controls/UIAttrValue.h"
+#include "ui/core/UIAttrValue.h"
 #include "ui/controls/UIContainer.h"
 #include "ui/core/UIManager.h"
 #include "ui/render/UIRender.h"
@@ -339,43 +340,56 @@ void CScrollBarUI::HandleEvent(TControlEventUI& event) {
 }
 
 void CScrollBarUI::ApplyAttribute(LPCWSTR name, LPCWSTR value) {
-    if (!name || !value) {
-        return;
-    }
-    static const struct {
-        const wchar_t* prefix;
-        int part;
-    } kParts[] = {{L"button1", PartButton1}, {L"button2", PartButton2}, {L"thumb", PartThumb},
-                  {L"rail", PartRail},       {L"bk", PartBack}};
-    static const wchar_t* const kStates[] = {L"normalimage", L"hotimage", L"pushedimage", L"disabledimage"};
-    for (const auto& p : kParts) {
-        const size_t n = wcslen(p.prefix);
-        if (wcsncmp(name, p.prefix, n) != 0) {
-            continue;
-        }
-        for (int s = 0; s < 4; ++s) {
-            if (wcscmp(name + n, kStates[s]) == 0) {
-                m_parts[p.part].images[s] = value;
-                Invalidate();
-                return;
-            }
-        }
-    }
-    if (wcscmp(name, L"hor") == 0) {
-        SetHorizontal(ReadAttrBool(value));
-    } else if (wcscmp(name, L"linesize") == 0) {
-        SetLineSize(ReadAttrInt(value));
-    } else if (wcscmp(name, L"range") == 0) {
-        SetScrollRange(ReadAttrInt(value));
-    } else if (wcscmp(name, L"value") == 0) {
-        SetScrollPos(ReadAttrInt(value));
-    } else if (wcscmp(name, L"showbutton1") == 0) {
-        SetShowButton1(ReadAttrBool(value));
-    } else if (wcscmp(name, L"showbutton2") == 0) {
-        SetShowButton2(ReadAttrBool(value));
-    } else {
+    if (!AttributeTable().Apply(*this, name, value)) {
         CControlUI::ApplyAttribute(name, value);
     }
+}
+
+template <int Part, int State> void CScrollBarUI::SetPartImage(CControlUI& control, LPCWSTR descriptor) {
+    auto& self = static_cast<CScrollBarUI&>(control);
+    self.m_parts[Part].images[State] = descriptor;
+    self.Invalidate();
+}
+
+const TAttrTableUI<CControlUI>& CScrollBarUI::AttributeTable() noexcept {
+    using F = EAttrFormatUI;
+    static const TAttrEntryUI<CControlUI> kEntries[] = {
+        {L"button1normalimage", F::Image, &CScrollBarUI::SetPartImage<PartButton1, 0>},
+        {L"button1hotimage", F::Image, &CScrollBarUI::SetPartImage<PartButton1, 1>},
+        {L"button1pushedimage", F::Image, &CScrollBarUI::SetPartImage<PartButton1, 2>},
+        {L"button1disabledimage", F::Image, &CScrollBarUI::SetPartImage<PartButton1, 3>},
+        {L"button2normalimage", F::Image, &CScrollBarUI::SetPartImage<PartButton2, 0>},
+        {L"button2hotimage", F::Image, &CScrollBarUI::SetPartImage<PartButton2, 1>},
+        {L"button2pushedimage", F::Image, &CScrollBarUI::SetPartImage<PartButton2, 2>},
+        {L"button2disabledimage", F::Image, &CScrollBarUI::SetPartImage<PartButton2, 3>},
+        {L"thumbnormalimage", F::Image, &CScrollBarUI::SetPartImage<PartThumb, 0>},
+        {L"thumbhotimage", F::Image, &CScrollBarUI::SetPartImage<PartThumb, 1>},
+        {L"thumbpushedimage", F::Image, &CScrollBarUI::SetPartImage<PartThumb, 2>},
+        {L"thumbdisabledimage", F::Image, &CScrollBarUI::SetPartImage<PartThumb, 3>},
+        {L"railnormalimage", F::Image, &CScrollBarUI::SetPartImage<PartRail, 0>},
+        {L"railhotimage", F::Image, &CScrollBarUI::SetPartImage<PartRail, 1>},
+        {L"railpushedimage", F::Image, &CScrollBarUI::SetPartImage<PartRail, 2>},
+        {L"raildisabledimage", F::Image, &CScrollBarUI::SetPartImage<PartRail, 3>},
+        {L"bknormalimage", F::Image, &CScrollBarUI::SetPartImage<PartBack, 0>},
+        {L"bkhotimage", F::Image, &CScrollBarUI::SetPartImage<PartBack, 1>},
+        {L"bkpushedimage", F::Image, &CScrollBarUI::SetPartImage<PartBack, 2>},
+        {L"bkdisabledimage", F::Image, &CScrollBarUI::SetPartImage<PartBack, 3>},
+        {L"hor", F::Bool,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CScrollBarUI&>(c).SetHorizontal(ReadAttrBool(v)); }},
+        {L"linesize", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CScrollBarUI&>(c).SetLineSize(ReadAttrInt(v)); }},
+        {L"range", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CScrollBarUI&>(c).SetScrollRange(ReadAttrInt(v)); }},
+        {L"value", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CScrollBarUI&>(c).SetScrollPos(ReadAttrInt(v)); }},
+        {L"showbutton1", F::Bool,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CScrollBarUI&>(c).SetShowButton1(ReadAttrBool(v)); }},
+        {L"showbutton2", F::Bool,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CScrollBarUI&>(c).SetShowButton2(ReadAttrBool(v)); }},
+    };
+    static const TAttrTableUI<CControlUI> kTable = {L"ScrollBarUI", &CControlUI::AttributeTable(), kEntries,
+                                                    static_cast<int>(std::size(kEntries))};
+    return kTable;
 }
 
 void CScrollBarUI::PaintPart(HDC hdc, int part, bool outlineWhenMissing) {

@@ -25,6 +25,7 @@ public:
     void SetEnabled(bool enabled) override;
     void HandleEvent(TControlEventUI& event) override;
     void ApplyAttribute(LPCWSTR name, LPCWSTR value) override;
+    static const TAttrTableUI<CControlUI>& AttributeTable() noexcept;
     void Paint(HDC hdc, const RECT& dirty) override;
 
     CContainerUI* GetOwner() const noexcept { return m_pOwner; }
@@ -53,6 +54,8 @@ public:
 
 private:
     enum PartIndex { PartButton1 = 0, PartButton2, PartThumb, PartRail, PartBack, PartCount };
+    // State: 0 normal, 1 hot, 2 pushed, 3 disabled.
+    template <int Part, int State> static void SetPartImage(CControlUI& control, LPCWSTR descriptor);
     struct TPartUI {
         RECT rc = {0, 0, 0, 0};
         UINT state = 0;

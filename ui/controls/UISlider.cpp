@@ -2,8 +2,9 @@
 
 #include <climits>
 #include <cwchar>
+#include <iterator>
 
-#include "ui/controls/UIAttrValue.h"
+#include "ui/core/UIAttrValue.h"
 #include "ui/core/UIManager.h"
 
 namespace Tamsk {
@@ -223,24 +224,30 @@ void CSliderUI::HandleEvent(TControlEventUI& event) {
 }
 
 void CSliderUI::ApplyAttribute(LPCWSTR name, LPCWSTR value) {
-    if (!name || !value) {
-        return;
-    }
-    if (wcscmp(name, L"thumbimage") == 0) {
-        SetThumbImage(value);
-    } else if (wcscmp(name, L"thumbhotimage") == 0) {
-        SetThumbHotImage(value);
-    } else if (wcscmp(name, L"thumbpushedimage") == 0) {
-        SetThumbPushedImage(value);
-    } else if (wcscmp(name, L"thumbsize") == 0) {
-        SetThumbSize(ReadAttrSize(value));
-    } else if (wcscmp(name, L"step") == 0) {
-        SetChangeStep(ReadAttrInt(value));
-    } else if (wcscmp(name, L"sendmove") == 0) {
-        SetSendMoveValue(ReadAttrBool(value));
-    } else {
+    if (!AttributeTable().Apply(*this, name, value)) {
         CProgressUI::ApplyAttribute(name, value);
     }
+}
+
+const TAttrTableUI<CControlUI>& CSliderUI::AttributeTable() noexcept {
+    using F = EAttrFormatUI;
+    static const TAttrEntryUI<CControlUI> kEntries[] = {
+        {L"thumbimage", F::Image,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CSliderUI&>(c).SetThumbImage(v); }},
+        {L"thumbhotimage", F::Image,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CSliderUI&>(c).SetThumbHotImage(v); }},
+        {L"thumbpushedimage", F::Image,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CSliderUI&>(c).SetThumbPushedImage(v); }},
+        {L"thumbsize", F::Size,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CSliderUI&>(c).SetThumbSize(ReadAttrSize(v)); }},
+        {L"step", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CSliderUI&>(c).SetChangeStep(ReadAttrInt(v)); }},
+        {L"sendmove", F::Bool,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CSliderUI&>(c).SetSendMoveValue(ReadAttrBool(v)); }},
+    };
+    static const TAttrTableUI<CControlUI> kTable = {L"SliderUI", &CProgressUI::AttributeTable(), kEntries,
+                                                    static_cast<int>(std::size(kEntries))};
+    return kTable;
 }
 
 bool CSliderUI::DrawThumbImage(HDC hdc, CUIString& image) {

@@ -28,6 +28,7 @@ public:
     void SetEnabled(bool enabled) override;
     void HandleEvent(TControlEventUI& event) override;
     void ApplyAttribute(LPCWSTR name, LPCWSTR value) override;
+    static const TAttrTableUI<CControlUI>& AttributeTable() noexcept;
     void PaintStateImage(HDC hdc) override;
 
     // Ignored while the thumb is being dragged: the user's hand wins over the application.

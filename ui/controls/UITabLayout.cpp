@@ -1,8 +1,9 @@
 #include "ui/controls/UITabLayout.h"
 
 #include <cwchar>
+#include <iterator>
 
-#include "ui/controls/UIAttrValue.h"
+#include "ui/core/UIAttrValue.h"
 #include "ui/core/UIDlgBuilder.h"
 #include "ui/core/UIManager.h"
 
@@ -111,10 +112,20 @@ bool CTabLayoutUI::SelectIndex(int index) {
 }
 
 void CTabLayoutUI::ApplyAttribute(LPCWSTR name, LPCWSTR value) {
-    if (name && value && wcscmp(name, L"selectedid") == 0) {
-        SelectIndex(ReadAttrInt(value));
+    if (!AttributeTable().Apply(*this, name, value)) {
+        CContainerUI::ApplyAttribute(name, value);
     }
-    CContainerUI::ApplyAttribute(name, value);
+}
+
+const TAttrTableUI<CControlUI>& CTabLayoutUI::AttributeTable() noexcept {
+    using F = EAttrFormatUI;
+    static const TAttrEntryUI<CControlUI> kEntries[] = {
+        {L"selectedid", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CTabLayoutUI&>(c).SelectIndex(ReadAttrInt(v)); }},
+    };
+    static const TAttrTableUI<CControlUI> kTable = {L"TabLayoutUI", &CContainerUI::AttributeTable(), kEntries,
+                                                    static_cast<int>(std::size(kEntries))};
+    return kTable;
 }
 
 void CTabLayoutUI::SetBounds(RECT rc) {
@@ -208,11 +219,20 @@ void CChildLayoutUI::Initialize() {
 }
 
 void CChildLayoutUI::ApplyAttribute(LPCWSTR name, LPCWSTR value) {
-    if (name && value && wcscmp(name, L"xmlfile") == 0) {
-        SetChildSkin(value);
-        return;
+    if (!AttributeTable().Apply(*this, name, value)) {
+        CContainerUI::ApplyAttribute(name, value);
     }
-    CContainerUI::ApplyAttribute(name, value);
+}
+
+const TAttrTableUI<CControlUI>& CChildLayoutUI::AttributeTable() noexcept {
+    using F = EAttrFormatUI;
+    static const TAttrEntryUI<CControlUI> kEntries[] = {
+        {L"xmlfile", F::Text,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CChildLayoutUI&>(c).SetChildSkin(v); }},
+    };
+    static const TAttrTableUI<CControlUI> kTable = {L"ChildLayoutUI", &CContainerUI::AttributeTable(),
+                                                    kEntries, static_cast<int>(std::size(kEntries))};
+    return kTable;
 }
 
 } // namespace Tamsk

@@ -12,6 +12,7 @@ public:
     void* InterfaceFor(LPCWSTR name) override;
     void SetBounds(RECT rc) override;
     void ApplyAttribute(LPCWSTR name, LPCWSTR value) override;
+    static const TAttrTableUI<CControlUI>& AttributeTable() noexcept;
 
     bool AddChild(CControlUI* control) override;
     bool InsertChild(CControlUI* control, int index) override;
@@ -35,6 +36,7 @@ public:
     void* InterfaceFor(LPCWSTR name) override;
     void Initialize() override;
     void ApplyAttribute(LPCWSTR name, LPCWSTR value) override;
+    static const TAttrTableUI<CControlUI>& AttributeTable() noexcept;
 
     CUIString GetChildSkin() const { return m_strXmlFile; }
     void SetChildSkin(LPCWSTR skin) { m_strXmlFile = skin; }

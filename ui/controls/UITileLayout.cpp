@@ -1,8 +1,9 @@
 #include "ui/controls/UITileLayout.h"
 
 #include <cwchar>
+#include <iterator>
 
-#include "ui/controls/UIAttrValue.h"
+#include "ui/core/UIAttrValue.h"
 #include "ui/controls/UIScrollBar.h"
 
 namespace Tamsk {
@@ -79,16 +80,22 @@ void CTileLayoutUI::SetColumns(int columns) {
 }
 
 void CTileLayoutUI::ApplyAttribute(LPCWSTR name, LPCWSTR value) {
-    if (!name || !value) {
-        return;
-    }
-    if (wcscmp(name, L"itemsize") == 0) {
-        SetItemSize(ReadAttrSize(value));
-    } else if (wcscmp(name, L"columns") == 0) {
-        SetColumns(ReadAttrInt(value));
-    } else {
+    if (!AttributeTable().Apply(*this, name, value)) {
         CContainerUI::ApplyAttribute(name, value);
     }
+}
+
+const TAttrTableUI<CControlUI>& CTileLayoutUI::AttributeTable() noexcept {
+    using F = EAttrFormatUI;
+    static const TAttrEntryUI<CControlUI> kEntries[] = {
+        {L"itemsize", F::Size,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CTileLayoutUI&>(c).SetItemSize(ReadAttrSize(v)); }},
+        {L"columns", F::Int,
+         [](CControlUI& c, LPCWSTR v) { static_cast<CTileLayoutUI&>(c).SetColumns(ReadAttrInt(v)); }},
+    };
+    static const TAttrTableUI<CControlUI> kTable = {L"TileLayoutUI", &CContainerUI::AttributeTable(),
+                                                    kEntries, static_cast<int>(std::size(kEntries))};
+    return kTable;
 }
 
 int CTileLayoutUI::RowHeight(int start, int cellWidth, int placed) const {

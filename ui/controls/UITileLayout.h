@@ -33,6 +33,7 @@ public:
     void* InterfaceFor(LPCWSTR name) override;
     void SetBounds(RECT rc) override;
     void ApplyAttribute(LPCWSTR name, LPCWSTR value) override;
+    static const TAttrTableUI<CControlUI>& AttributeTable() noexcept;
 
     SIZE GetItemSize() const noexcept { return SIZE{m_nItemWidth, m_nItemHeight}; }
     void SetItemSize(SIZE size);

@@ -157,6 +157,17 @@ private:
     int m_nCount;
 };
 
+// Rectangle arithmetic on plain RECTs, right and bottom exclusive; CRectUI follows the same rules.
+constexpr LONG RectWidth(const RECT& rc) noexcept {
+    return rc.right - rc.left;
+}
+constexpr LONG RectHeight(const RECT& rc) noexcept {
+    return rc.bottom - rc.top;
+}
+constexpr bool IsEmptyRect(const RECT& rc) noexcept {
+    return rc.right <= rc.left || rc.bottom <= rc.top;
+}
+
 class CRectUI : public RECT {
 public:
     CRectUI() noexcept { left = top = right = bottom = 0; }
@@ -168,9 +179,9 @@ public:
         bottom = b;
     }
 
-    int Width() const noexcept { return right - left; }
-    int Height() const noexcept { return bottom - top; }
-    bool IsEmpty() const noexcept { return right <= left || bottom <= top; }
+    int Width() const noexcept { return RectWidth(*this); }
+    int Height() const noexcept { return RectHeight(*this); }
+    bool IsEmpty() const noexcept { return IsEmptyRect(*this); }
     void SetEmpty() noexcept { left = top = right = bottom = 0; }
     // The smallest rectangle covering both.
     void Join(const RECT& other) noexcept;

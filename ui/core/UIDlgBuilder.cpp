@@ -1,10 +1,11 @@
 #include "ui/core/UIDlgBuilder.h"
 
 #include <cwchar>
+#include <iterator>
 #include <new>
 #include <string_view>
 
-#include "ui/controls/UIAttrValue.h"
+#include "ui/core/UIAttrValue.h"
 #include "ui/controls/UIButton.h"
 #include "ui/controls/UIContainer.h"
 #include "ui/controls/UIControl.h"
@@ -28,45 +29,50 @@ template <class T> CControlUI* Make() {
     return new (std::nothrow) T;
 }
 
+template <class T> const TAttrTableUI<CControlUI>& TableOf() noexcept {
+    return T::AttributeTable();
+}
+
 struct TTagEntry {
     std::wstring_view tag;
     CControlUI* (*create)(); // null: a tag of a control that this build does not have
+    const TAttrTableUI<CControlUI>& (*attributes)() noexcept;
 };
 
 // One line per tag. A tag whose class is not here yet is offered to the callback like an unknown one.
 constexpr TTagEntry kTagTable[] = {
-    {L"Control", &Make<CControlUI>},
-    {L"Container", &Make<CContainerUI>},
-    {L"VerticalLayout", &Make<CVerticalLayoutUI>},
-    {L"HorizontalLayout", &Make<CHorizontalLayoutUI>},
-    {L"Label", &Make<CLabelUI>},
-    {L"Text", &Make<CTextUI>},
-    {L"Button", &Make<CButtonUI>},
-    {L"Option", &Make<COptionUI>},
-    {L"CheckBox", &Make<CCheckBoxUI>},
-    {L"ScrollBar", &Make<CScrollBarUI>},
-    {L"Edit", nullptr},
-    {L"RichEdit", nullptr},
-    {L"List", nullptr},
-    {L"ListHeader", nullptr},
-    {L"ListHeaderItem", nullptr},
-    {L"ListTextElement", nullptr},
-    {L"ListLabelElement", nullptr},
-    {L"ListContainerElement", nullptr},
-    {L"Combo", nullptr},
-    {L"ComboBox", nullptr},
-    {L"Slider", &Make<CSliderUI>},
-    {L"Progress", &Make<CProgressUI>},
-    {L"DateTime", nullptr},
-    {L"TreeView", nullptr},
-    {L"TabLayout", &Make<CTabLayoutUI>},
-    {L"TileLayout", &Make<CTileLayoutUI>},
-    {L"ChildLayout", &Make<CChildLayoutUI>},
-    {L"WebBrowser", nullptr},
-    {L"ActiveX", nullptr},
-    {L"Flash", nullptr},
-    {L"GifAnim", &Make<CGifAnimUI>},
-    {L"TreeNode", nullptr},
+    {L"Control", &Make<CControlUI>, &TableOf<CControlUI>},
+    {L"Container", &Make<CContainerUI>, &TableOf<CContainerUI>},
+    {L"VerticalLayout", &Make<CVerticalLayoutUI>, &TableOf<CVerticalLayoutUI>},
+    {L"HorizontalLayout", &Make<CHorizontalLayoutUI>, &TableOf<CHorizontalLayoutUI>},
+    {L"Label", &Make<CLabelUI>, &TableOf<CLabelUI>},
+    {L"Text", &Make<CTextUI>, &TableOf<CTextUI>},
+    {L"Button", &Make<CButtonUI>, &TableOf<CButtonUI>},
+    {L"Option", &Make<COptionUI>, &TableOf<COptionUI>},
+    {L"CheckBox", &Make<CCheckBoxUI>, &TableOf<CCheckBoxUI>},
+    {L"ScrollBar", &Make<CScrollBarUI>, &TableOf<CScrollBarUI>},
+    {L"Edit", nullptr, nullptr},
+    {L"RichEdit", nullptr, nullptr},
+    {L"List", nullptr, nullptr},
+    {L"ListHeader", nullptr, nullptr},
+    {L"ListHeaderItem", nullptr, nullptr},
+    {L"ListTextElement", nullptr, nullptr},
+    {L"ListLabelElement", nullptr, nullptr},
+    {L"ListContainerElement", nullptr, nullptr},
+    {L"Combo", nullptr, nullptr},
+    {L"ComboBox", nullptr, nullptr},
+    {L"Slider", &Make<CSliderUI>, &TableOf<CSliderUI>},
+    {L"Progress", &Make<CProgressUI>, &TableOf<CProgressUI>},
+    {L"DateTime", nullptr, nullptr},
+    {L"TreeView", nullptr, nullptr},
+    {L"TabLayout", &Make<CTabLayoutUI>, &TableOf<CTabLayoutUI>},
+    {L"TileLayout", &Make<CTileLayoutUI>, &TableOf<CTileLayoutUI>},
+    {L"ChildLayout", &Make<CChildLayoutUI>, &TableOf<CChildLayoutUI>},
+    {L"WebBrowser", nullptr, nullptr},
+    {L"ActiveX", nullptr, nullptr},
+    {L"Flash", nullptr, nullptr},
+    {L"GifAnim", &Make<CGifAnimUI>, &TableOf<CGifAnimUI>},
+    {L"TreeNode", nullptr, nullptr},
 };
 
 // The first attribute called name, or null. The text lives as long as the document.
@@ -110,67 +116,6 @@ void AddSkinFont(const CXmlNode& node, CWindowManagerUI& manager) noexcept {
     }
 }
 
-// The drop-shadow settings of the "Window" element; the shadow refuses values outside its ranges.
-void ApplyShadowAttribute(CShadowUI& shadow, LPCWSTR name, LPCWSTR value) noexcept {
-    if (std::wcscmp(name, L"shadowsize") == 0) {
-        shadow.SetSize(ReadAttrInt(value));
-    } else if (std::wcscmp(name, L"shadowsharpness") == 0) {
-        // A negative number wraps to a value the range check refuses.
-        shadow.SetSharpness(static_cast<unsigned>(ReadAttrInt(value)));
-    } else if (std::wcscmp(name, L"shadowdarkness") == 0) {
-        shadow.SetDarkness(static_cast<unsigned>(ReadAttrInt(value)));
-    } else if (std::wcscmp(name, L"shadowposition") == 0) {
-        const SIZE offset = ReadAttrSize(value);
-        shadow.SetPosition(offset.cx, offset.cy);
-    } else if (std::wcscmp(name, L"shadowcolor") == 0) {
-        shadow.SetColor(ReadAttrColor(value, false));
-    } else if (std::wcscmp(name, L"shadowcorner") == 0) {
-        shadow.SetShadowCorner(ReadAttrRect(value));
-    } else if (std::wcscmp(name, L"shadowimage") == 0) {
-        shadow.SetImage(value);
-    } else if (std::wcscmp(name, L"showshadow") == 0) {
-        shadow.SetShowShadow(ReadAttrBool(value));
-    }
-}
-
-void ApplyWindowAttribute(CWindowManagerUI& manager, LPCWSTR name, LPCWSTR value) noexcept {
-    if (std::wcscmp(name, L"size") == 0) {
-        const SIZE size = ReadAttrSize(value);
-        manager.SetStartSize(size.cx, size.cy);
-    } else if (std::wcscmp(name, L"sizebox") == 0) {
-        manager.SetSizeBorders(ReadAttrRect(value));
-    } else if (std::wcscmp(name, L"caption") == 0) {
-        manager.SetDragArea(ReadAttrRect(value));
-    } else if (std::wcscmp(name, L"roundcorner") == 0) {
-        const SIZE size = ReadAttrSize(value);
-        manager.SetCornerEllipse(size.cx, size.cy);
-    } else if (std::wcscmp(name, L"mininfo") == 0) {
-        const SIZE size = ReadAttrSize(value);
-        manager.SetMinTrackSize(size.cx, size.cy);
-    } else if (std::wcscmp(name, L"maxinfo") == 0) {
-        const SIZE size = ReadAttrSize(value);
-        manager.SetMaxTrackSize(size.cx, size.cy);
-    } else if (std::wcscmp(name, L"alpha") == 0) {
-        manager.SetWindowOpacity(ReadAttrInt(value));
-    } else if (std::wcscmp(name, L"bktrans") == 0) {
-        manager.SetPerPixelAlpha(ReadAttrBool(value));
-    } else if (std::wcscmp(name, L"disabledfontcolor") == 0) {
-        manager.SetDefaultDisabledColor(ReadAttrColor(value, false));
-    } else if (std::wcscmp(name, L"defaultfontcolor") == 0) {
-        manager.SetDefaultTextColor(ReadAttrColor(value, false));
-    } else if (std::wcscmp(name, L"linkfontcolor") == 0) {
-        manager.SetDefaultLinkColor(ReadAttrColor(value, false));
-    } else if (std::wcscmp(name, L"linkhoverfontcolor") == 0) {
-        manager.SetDefaultLinkHoverColor(ReadAttrColor(value, false));
-    } else if (std::wcscmp(name, L"selectedcolor") == 0) {
-        manager.SetDefaultSelectedColor(ReadAttrColor(value, false));
-    } else if (std::wcscmp(name, L"gdiplustext") == 0) {
-        manager.SetGdiPlusText(ReadAttrBool(value));
-    } else if (CShadowUI* shadow = manager.WindowShadow()) {
-        ApplyShadowAttribute(*shadow, name, value);
-    }
-}
-
 // Deletes a control that no container took. Its manager is attached again first: attributes such as an
 // option's group registered it with the manager while it was attached, and only an attached control
 // unregisters itself when it dies.
@@ -180,17 +125,6 @@ void DiscardControl(CControlUI* control, CWindowManagerUI* manager) noexcept {
     }
     delete control;
 }
-
-} // namespace
-
-CDialogBuilder::CDialogBuilder() noexcept = default;
-
-CDialogBuilder::CDialogBuilder(int includeDepth, int controlDepth, int* includeLoadsLeft) noexcept
-    : m_nIncludeDepth(includeDepth), m_nBaseDepth(controlDepth), m_pIncludeLoadsLeft(includeLoadsLeft) {}
-
-CDialogBuilder::~CDialogBuilder() = default;
-
-namespace {
 
 const TTagEntry* FindTag(LPCWSTR tag) noexcept {
     if (tag == nullptr) {
@@ -207,9 +141,117 @@ const TTagEntry* FindTag(LPCWSTR tag) noexcept {
 
 } // namespace
 
+CDialogBuilder::CDialogBuilder() noexcept = default;
+
+CDialogBuilder::CDialogBuilder(int includeDepth, int controlDepth, int* includeLoadsLeft) noexcept
+    : m_nIncludeDepth(includeDepth), m_nBaseDepth(controlDepth), m_pIncludeLoadsLeft(includeLoadsLeft) {}
+
+CDialogBuilder::~CDialogBuilder() = default;
+
 CControlUI* CDialogBuilder::CreateControlByTag(LPCWSTR tag) noexcept {
     const TTagEntry* entry = FindTag(tag);
     return entry != nullptr && entry->create != nullptr ? entry->create() : nullptr;
+}
+
+const TAttrTableUI<CControlUI>* CDialogBuilder::AttributeTableForTag(LPCWSTR tag) noexcept {
+    const TTagEntry* entry = FindTag(tag);
+    return entry != nullptr && entry->attributes != nullptr ? &entry->attributes() : nullptr;
+}
+
+const TAttrTableUI<CWindowManagerUI>& CDialogBuilder::WindowAttributeTable() noexcept {
+    using F = EAttrFormatUI;
+    using M = CWindowManagerUI;
+    // The drop-shadow settings go to the window's shadow, when it has one; the shadow refuses values
+    // outside its ranges.
+    static const TAttrEntryUI<M> kEntries[] = {
+        {L"size", F::Size,
+         [](M& m, LPCWSTR v) {
+             const SIZE size = ReadAttrSize(v);
+             m.SetStartSize(size.cx, size.cy);
+         }},
+        {L"sizebox", F::Rect, [](M& m, LPCWSTR v) { m.SetSizeBorders(ReadAttrRect(v)); }},
+        {L"caption", F::Rect, [](M& m, LPCWSTR v) { m.SetDragArea(ReadAttrRect(v)); }},
+        {L"roundcorner", F::Size,
+         [](M& m, LPCWSTR v) {
+             const SIZE size = ReadAttrSize(v);
+             m.SetCornerEllipse(size.cx, size.cy);
+         }},
+        {L"mininfo", F::Size,
+         [](M& m, LPCWSTR v) {
+             const SIZE size = ReadAttrSize(v);
+             m.SetMinTrackSize(size.cx, size.cy);
+         }},
+        {L"maxinfo", F::Size,
+         [](M& m, LPCWSTR v) {
+             const SIZE size = ReadAttrSize(v);
+             m.SetMaxTrackSize(size.cx, size.cy);
+         }},
+        {L"alpha", F::Int, [](M& m, LPCWSTR v) { m.SetWindowOpacity(ReadAttrInt(v)); }},
+        {L"bktrans", F::Bool, [](M& m, LPCWSTR v) { m.SetPerPixelAlpha(ReadAttrBool(v)); }},
+        {L"disabledfontcolor", F::Color,
+         [](M& m, LPCWSTR v) { m.SetDefaultDisabledColor(ReadAttrColor(v, false)); }},
+        {L"defaultfontcolor", F::Color,
+         [](M& m, LPCWSTR v) { m.SetDefaultTextColor(ReadAttrColor(v, false)); }},
+        {L"linkfontcolor", F::Color, [](M& m, LPCWSTR v) { m.SetDefaultLinkColor(ReadAttrColor(v, false)); }},
+        {L"linkhoverfontcolor", F::Color,
+         [](M& m, LPCWSTR v) { m.SetDefaultLinkHoverColor(ReadAttrColor(v, false)); }},
+        {L"selectedcolor", F::Color,
+         [](M& m, LPCWSTR v) { m.SetDefaultSelectedColor(ReadAttrColor(v, false)); }},
+        {L"gdiplustext", F::Bool, [](M& m, LPCWSTR v) { m.SetGdiPlusText(ReadAttrBool(v)); }},
+        {L"shadowsize", F::Int,
+         [](M& m, LPCWSTR v) {
+             if (CShadowUI* shadow = m.WindowShadow()) {
+                 shadow->SetSize(ReadAttrInt(v));
+             }
+         }},
+        {L"shadowsharpness", F::Int,
+         [](M& m, LPCWSTR v) {
+             // A negative number wraps to a value the range check refuses.
+             if (CShadowUI* shadow = m.WindowShadow()) {
+                 shadow->SetSharpness(static_cast<unsigned>(ReadAttrInt(v)));
+             }
+         }},
+        {L"shadowdarkness", F::Int,
+         [](M& m, LPCWSTR v) {
+             if (CShadowUI* shadow = m.WindowShadow()) {
+                 shadow->SetDarkness(static_cast<unsigned>(ReadAttrInt(v)));
+             }
+         }},
+        {L"shadowposition", F::Size,
+         [](M& m, LPCWSTR v) {
+             if (CShadowUI* shadow = m.WindowShadow()) {
+                 const SIZE offset = ReadAttrSize(v);
+                 shadow->SetPosition(offset.cx, offset.cy);
+             }
+         }},
+        {L"shadowcolor", F::Color,
+         [](M& m, LPCWSTR v) {
+             if (CShadowUI* shadow = m.WindowShadow()) {
+                 shadow->SetColor(ReadAttrColor(v, false));
+             }
+         }},
+        {L"shadowcorner", F::Rect,
+         [](M& m, LPCWSTR v) {
+             if (CShadowUI* shadow = m.WindowShadow()) {
+                 shadow->SetShadowCorner(ReadAttrRect(v));
+             }
+         }},
+        {L"shadowimage", F::ImageName,
+         [](M& m, LPCWSTR v) {
+             if (CShadowUI* shadow = m.WindowShadow()) {
+                 shadow->SetImage(v);
+             }
+         }},
+        {L"showshadow", F::Bool,
+         [](M& m, LPCWSTR v) {
+             if (CShadowUI* shadow = m.WindowShadow()) {
+                 shadow->SetShowShadow(ReadAttrBool(v));
+             }
+         }},
+    };
+    static const TAttrTableUI<M> kTable = {L"Window", nullptr, kEntries,
+                                           static_cast<int>(std::size(kEntries))};
+    return kTable;
 }
 
 bool CDialogBuilder::IsTagInTable(LPCWSTR tag) noexcept {
@@ -276,7 +318,7 @@ void CDialogBuilder::ApplyWindowElements(const CXmlNode& root, CWindowManagerUI&
     }
     const int count = root.AttrCount();
     for (int i = 0; i < count; ++i) {
-        ApplyWindowAttribute(manager, root.AttrNameAt(i), root.AttrValueAt(i));
+        (void)WindowAttributeTable().Apply(manager, root.AttrNameAt(i), root.AttrValueAt(i));
     }
 }
 

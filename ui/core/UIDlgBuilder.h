@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "ui/core/UIAttrValue.h"
 #include "ui/core/UIMarkup.h"
 
 namespace Tamsk {
@@ -56,6 +57,11 @@ public:
     // The framework's tag table: a new control for an exact, case-sensitive tag name, or null for tags
     // the framework cannot create.
     static CControlUI* CreateControlByTag(LPCWSTR tag) noexcept;
+    // The attribute table (with its chain of base tables) of the class the tag table creates for tag;
+    // null for tags the framework cannot create.
+    static const TAttrTableUI<CControlUI>* AttributeTableForTag(LPCWSTR tag) noexcept;
+    // The attributes of the root "Window" element, applied to the window's manager (and its shadow).
+    static const TAttrTableUI<CWindowManagerUI>& WindowAttributeTable() noexcept;
     // Whether the tag is in the tag table, also when this framework has no class for it.
     static bool IsTagInTable(LPCWSTR tag) noexcept;
 

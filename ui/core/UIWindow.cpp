@@ -102,20 +102,28 @@ BOOL CWindowWnd::Post(UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept {
     return ::PostMessageW(m_hWnd, uMsg, wParam, lParam);
 }
 
-LRESULT CALLBACK CWindowWnd::ClassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+// Where a window keeps its object: windows of an own class in their user data; superclassed windows in
+// the "WndX" property, since the class they extend may use the user data itself.
+struct CWindowWnd::TObjectSlot {
+    CWindowWnd* (*get)(HWND hWnd);
+    // A null object forgets it.
+    void (*set)(HWND hWnd, CWindowWnd* self);
+};
+
+LRESULT CWindowWnd::Route(const TObjectSlot& slot, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     CWindowWnd* self = nullptr;
     if (uMsg == WM_NCCREATE) {
         const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         self = cs != nullptr ? static_cast<CWindowWnd*>(cs->lpCreateParams) : nullptr;
         if (self != nullptr) {
             self->m_hWnd = hWnd;
-            ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+            slot.set(hWnd, self);
         }
     } else {
-        self = reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(hWnd, GWLP_USERDATA));
+        self = slot.get(hWnd);
         if (uMsg == WM_NCDESTROY && self != nullptr) {
             const LRESULT result = ::CallWindowProcW(self->m_pfnPrevProc, hWnd, uMsg, wParam, lParam);
-            ::SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
+            slot.set(hWnd, nullptr);
             if (self->m_bSubclassed) {
                 ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(self->m_pfnPrevProc));
             }
@@ -131,32 +139,28 @@ LRESULT CALLBACK CWindowWnd::ClassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, L
     return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
 }
 
+LRESULT CALLBACK CWindowWnd::ClassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    static constexpr TObjectSlot kUserData = {
+        [](HWND h) { return reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(h, GWLP_USERDATA)); },
+        [](HWND h, CWindowWnd* self) {
+            ::SetWindowLongPtrW(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        },
+    };
+    return Route(kUserData, hWnd, uMsg, wParam, lParam);
+}
+
 LRESULT CALLBACK CWindowWnd::SuperclassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    CWindowWnd* self = nullptr;
-    if (uMsg == WM_NCCREATE) {
-        const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
-        self = cs != nullptr ? static_cast<CWindowWnd*>(cs->lpCreateParams) : nullptr;
-        if (self != nullptr) {
-            self->m_hWnd = hWnd;
-            ::SetPropW(hWnd, kSuperclassProp, self);
-        }
-    } else {
-        self = static_cast<CWindowWnd*>(::GetPropW(hWnd, kSuperclassProp));
-        if (uMsg == WM_NCDESTROY && self != nullptr) {
-            const LRESULT result = ::CallWindowProcW(self->m_pfnPrevProc, hWnd, uMsg, wParam, lParam);
-            ::RemovePropW(hWnd, kSuperclassProp);
-            if (self->m_bSubclassed) {
-                ::SetWindowLongPtrW(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(self->m_pfnPrevProc));
+    static constexpr TObjectSlot kProperty = {
+        [](HWND h) { return static_cast<CWindowWnd*>(::GetPropW(h, kSuperclassProp)); },
+        [](HWND h, CWindowWnd* self) {
+            if (self != nullptr) {
+                ::SetPropW(h, kSuperclassProp, self);
+            } else {
+                ::RemovePropW(h, kSuperclassProp);
             }
-            self->m_hWnd = nullptr;
-            self->OnWindowGone(hWnd);
-            return result;
-        }
-    }
-    if (self != nullptr) {
-        return self->ProcessMessage(uMsg, wParam, lParam);
-    }
-    return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
+        },
+    };
+    return Route(kProperty, hWnd, uMsg, wParam, lParam);
 }
 
 void CWindowWnd::RunMessageLoop() noexcept {

@@ -53,6 +53,11 @@ protected:
     HWND m_hWnd = nullptr;
     WNDPROC m_pfnPrevProc = ::DefWindowProcW;
     bool m_bSubclassed = false;
+
+private:
+    struct TObjectSlot;
+    // The one trampoline of both window procedures, which differ only in where the object is kept.
+    static LRESULT Route(const TObjectSlot& slot, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 };
 
 } // namespace Tamsk

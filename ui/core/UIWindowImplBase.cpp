@@ -4,8 +4,10 @@
 
 #include <cwchar>
 #include <cwctype>
+#include <iterator>
 
 #include "ui/controls/UIControl.h"
+#include "ui/core/UIHitTest.h"
 #include "ui/core/UIResource.h"
 
 namespace Tamsk {
@@ -17,18 +19,7 @@ const wchar_t kSkinLoadFailedCaption[] = L"Tamsk";
 namespace {
 
 // Controls that take their own clicks even inside the caption area.
-bool TakesOwnClicks(LPCWSTR className) noexcept {
-    static const wchar_t* const kNames[] = {L"ButtonUI", L"OptionUI", L"TextUI", L"SliderUI", L"CheckBoxUI"};
-    if (className == nullptr) {
-        return false;
-    }
-    for (const wchar_t* name : kNames) {
-        if (_wcsicmp(className, name) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
+constexpr const wchar_t* kTakeOwnClicks[] = {L"ButtonUI", L"OptionUI", L"TextUI", L"SliderUI", L"CheckBoxUI"};
 
 // The nearest monitor's work area, relative to the monitor's origin.
 RECT RelativeWorkArea(HWND hWnd) noexcept {
@@ -172,43 +163,12 @@ LRESULT WindowImplBase::OnNcHitTestMessage(UINT, WPARAM, LPARAM lParam, bool& bH
     RECT rcClient = {0, 0, 0, 0};
     ::GetClientRect(m_hWnd, &rcClient);
 
-    if (!::IsZoomed(m_hWnd)) {
-        const RECT border = m_pm.SizeBorders();
-        if (pt.y < rcClient.top + border.top) {
-            if (pt.x < rcClient.left + border.left) {
-                return HTTOPLEFT;
-            }
-            if (pt.x > rcClient.right - border.right) {
-                return HTTOPRIGHT;
-            }
-            return HTTOP;
-        }
-        if (pt.y > rcClient.bottom - border.bottom) {
-            if (pt.x < rcClient.left + border.left) {
-                return HTBOTTOMLEFT;
-            }
-            if (pt.x > rcClient.right - border.right) {
-                return HTBOTTOMRIGHT;
-            }
-            return HTBOTTOM;
-        }
-        if (pt.x < rcClient.left + border.left) {
-            return HTLEFT;
-        }
-        if (pt.x > rcClient.right - border.right) {
-            return HTRIGHT;
-        }
-    }
-
-    const RECT caption = m_pm.DragArea();
-    if (pt.x >= rcClient.left + caption.left && pt.x < rcClient.right - caption.right &&
-        pt.y >= caption.top && pt.y < caption.bottom) {
-        CControlUI* control = m_pm.FindControlAt(pt);
-        if (control != nullptr && !TakesOwnClicks(control->ClassName())) {
-            return HTCAPTION;
-        }
-    }
-    return HTCLIENT;
+    return NonClientHitTest(pt, rcClient, ::IsZoomed(m_hWnd) != FALSE, m_pm.SizeBorders(), m_pm.DragArea(),
+                            kTakeOwnClicks, static_cast<int>(std::size(kTakeOwnClicks)),
+                            [this](POINT at) -> LPCWSTR {
+                                const CControlUI* control = m_pm.FindControlAt(at);
+                                return control != nullptr ? control->ClassName() : nullptr;
+                            });
 }
 
 LRESULT WindowImplBase::OnGetMinMaxInfoMessage(UINT, WPARAM, LPARAM lParam, bool& bHandled) {

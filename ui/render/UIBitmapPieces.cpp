@@ -19,15 +19,6 @@ namespace Tamsk {
 
 namespace {
 
-LONG Width(const RECT& rc) {
-    return rc.right - rc.left;
-}
-LONG Height(const RECT& rc) {
-    return rc.bottom - rc.top;
-}
-bool IsEmptyRect(const RECT& rc) {
-    return rc.right <= rc.left || rc.bottom <= rc.top;
-}
 bool Intersects(const RECT& a, const RECT& b) {
     if (IsEmptyRect(a) || IsEmptyRect(b)) {
         return false;
@@ -72,8 +63,8 @@ void EmitCentre(const TPieceSink& sink, const RECT& t, long long sl, long long s
     if ((tiledX && sw <= 0) || (tiledY && sh <= 0)) {
         return;
     }
-    const long long tw = Width(t);
-    const long long th = Height(t);
+    const long long tw = RectWidth(t);
+    const long long th = RectHeight(t);
     // Only the tiles that can meet the paint rectangle are walked; the others would be skipped anyway.
     const RECT& p = sink.paint;
     if (tiledX && tiledY) {
@@ -126,20 +117,20 @@ void ForEachBitmapPiece(const RECT& d, const RECT& paint, const RECT& s, const R
     }
     const TPieceSink sink{paint, visit, context};
     const bool noCorners = c.left == 0 && c.top == 0 && c.right == 0 && c.bottom == 0;
-    if (!blending && noCorners && Width(d) == Width(s) && Height(d) == Height(s)) {
+    if (!blending && noCorners && RectWidth(d) == RectWidth(s) && RectHeight(d) == RectHeight(s)) {
         // Exact size, opaque, no corners: one copy of the part inside the paint rectangle.
         RECT t{std::max(d.left, paint.left), std::max(d.top, paint.top), std::min(d.right, paint.right),
                std::min(d.bottom, paint.bottom)};
         if (!IsEmptyRect(t)) {
             const long long sl = static_cast<long long>(s.left) + (t.left - d.left);
             const long long st = static_cast<long long>(s.top) + (t.top - d.top);
-            sink.Emit(t, MakeRect(sl, st, sl + Width(t), st + Height(t)), true);
+            sink.Emit(t, MakeRect(sl, st, sl + RectWidth(t), st + RectHeight(t)), true);
         }
         return;
     }
 
-    const long long sw = static_cast<long long>(Width(s)) - c.left - c.right;
-    const long long sh = static_cast<long long>(Height(s)) - c.top - c.bottom;
+    const long long sw = static_cast<long long>(RectWidth(s)) - c.left - c.right;
+    const long long sh = static_cast<long long>(RectHeight(s)) - c.top - c.bottom;
     const long long dl = d.left, dt = d.top, dr = d.right, db = d.bottom;
     const long long sl = s.left, st = s.top, sr = s.right, sb = s.bottom;
     const long long cl = c.left, ct = c.top, cr = c.right, cb = c.bottom;

@@ -1,9 +1,11 @@
-// The image-descriptor grammar and the number formats it shares with skin attributes.
+// The image-descriptor grammar; its numbers and colours read as skin attribute values do.
 #include "ui/render/UIRender.h"
 
 #include <algorithm>
 #include <climits>
 #include <cwchar>
+
+#include "ui/core/UIAttrValue.h"
 
 namespace Tamsk {
 
@@ -13,62 +15,7 @@ bool IsDescriptorSpace(wchar_t ch) {
     return ch >= 1 && ch <= 32;
 }
 
-bool IsTrue(const std::wstring& value) {
-    return value == L"true";
-}
-
 } // namespace
-
-int ParseSkinInt(const wchar_t* text, const wchar_t** end) noexcept {
-    if (text == nullptr) {
-        if (end != nullptr) {
-            *end = nullptr;
-        }
-        return 0;
-    }
-    // wcstol saturates at the 32-bit limits (long is 32 bits on Windows) and stops at the first
-    // character that is not a digit, which is exactly the skin rule.
-    wchar_t* stop = nullptr;
-    const long value = std::wcstol(text, &stop, 10);
-    if (end != nullptr) {
-        *end = stop;
-    }
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
-
-RECT ParseSkinRect(const wchar_t* text) noexcept {
-    RECT rc{};
-    LONG* fields[] = {&rc.left, &rc.top, &rc.right, &rc.bottom};
-    const wchar_t* p = text;
-    for (std::size_t i = 0; i < 4 && p != nullptr; ++i) {
-        if (i > 0) {
-            // Exactly one separator; never step over the terminator.
-            if (*p == L'\0') {
-                break;
-            }
-            ++p;
-        }
-        *fields[i] = ParseSkinInt(p, &p);
-    }
-    return rc;
-}
-
-DWORD ParseSkinHexColor(const wchar_t* text) noexcept {
-    if (text == nullptr) {
-        return 0;
-    }
-    if (*text == L'#') {
-        ++text;
-    }
-    const unsigned long value = std::wcstoul(text, nullptr, 16);
-    return value > 0xFFFFFFFFul ? 0xFFFFFFFFu : static_cast<DWORD>(value);
-}
 
 void ResetImageDrawParams(TImageDrawParamsUI& params, const wchar_t* descriptor, const RECT& item) {
     params = TImageDrawParamsUI{};
@@ -102,7 +49,7 @@ bool ApplyDescriptorPair(const std::wstring& key, const std::wstring& value, con
         params.strResType = value;
         ++pending;
     } else if (key == L"dest") {
-        const RECT rc = ParseSkinRect(value.c_str());
+        const RECT rc = ReadAttrRect(value.c_str());
         // Sums in 64 bits: skin numbers saturate at the 32-bit limits and must not wrap here.
         auto add = [](LONG a, LONG b) {
             const long long v = static_cast<long long>(a) + b;
@@ -113,19 +60,19 @@ bool ApplyDescriptorPair(const std::wstring& key, const std::wstring& value, con
         params.rcDest.right = std::min(add(item.left, rc.right), item.right);
         params.rcDest.bottom = std::min(add(item.top, rc.bottom), item.bottom);
     } else if (key == L"source") {
-        params.rcSource = ParseSkinRect(value.c_str());
+        params.rcSource = ReadAttrRect(value.c_str());
     } else if (key == L"corner") {
-        params.rcCorner = ParseSkinRect(value.c_str());
+        params.rcCorner = ReadAttrRect(value.c_str());
     } else if (key == L"mask") {
-        params.dwMask = ParseSkinHexColor(value.c_str());
+        params.dwMask = ReadAttrColor(value.c_str(), false);
     } else if (key == L"fade") {
-        params.uFade = static_cast<BYTE>(static_cast<unsigned>(ParseSkinInt(value.c_str())) & 0xFFu);
+        params.uFade = static_cast<BYTE>(static_cast<unsigned>(ReadAttrInt(value.c_str())) & 0xFFu);
     } else if (key == L"hole") {
-        params.bHole = IsTrue(value);
+        params.bHole = ReadAttrBool(value.c_str());
     } else if (key == L"xtiled") {
-        params.bTiledX = IsTrue(value);
+        params.bTiledX = ReadAttrBool(value.c_str());
     } else if (key == L"ytiled") {
-        params.bTiledY = IsTrue(value);
+        params.bTiledY = ReadAttrBool(value.c_str());
     } else {
         return false;
     }

@@ -2,6 +2,7 @@
 // line with GDI, measured or drawn, with the rectangles of the links it drew.
 #include "ui/render/UIRender.h"
 
+#include "ui/core/UIAttrValue.h"
 #include "ui/core/UIManager.h"
 
 #include <algorithm>
@@ -234,7 +235,7 @@ TFontDataUI* CMarkupLayout::FontFromParams(const std::wstring& params) {
         ++i;
     }
     if (i < params.size() && params[i] >= L'0' && params[i] <= L'9') {
-        TFontDataUI* info = m_pm->GetFontInfo(ParseSkinInt(params.c_str() + i));
+        TFontDataUI* info = m_pm->GetFontInfo(ReadAttrInt(params.c_str() + i));
         EnsureMetrics(info);
         return info;
     }
@@ -243,7 +244,7 @@ TFontDataUI* CMarkupLayout::FontFromParams(const std::wstring& params) {
     const wchar_t* rest = params.c_str() + faceEnd;
     int size = 10;
     const wchar_t* afterSize = rest;
-    const int parsed = ParseSkinInt(rest, &afterSize);
+    const int parsed = ReadAttrInt(rest, &afterSize);
     if (afterSize != rest) {
         size = parsed;
     }
@@ -384,10 +385,10 @@ bool CMarkupLayout::HandleImage(const std::wstring& params, bool draw) {
         name = params.substr(i, end - i);
         const wchar_t* p = params.c_str() + end;
         const wchar_t* next = p;
-        const int n = ParseSkinInt(p, &next);
+        const int n = ReadAttrInt(p, &next);
         if (next != p) {
             frames = n;
-            frame = ParseSkinInt(next);
+            frame = ReadAttrInt(next);
         }
     }
     frames = std::max(frames, 1);
@@ -474,7 +475,7 @@ bool CMarkupLayout::HandleTag(bool draw) {
     }
     case L'c':
         m_state.pos = after;
-        m_state.colors.push_back(ParseSkinHexColor(params.c_str()));
+        m_state.colors.push_back(ReadAttrColor(params.c_str(), false));
         ApplyTextColor();
         return false;
     case L'f': {
@@ -488,7 +489,7 @@ bool CMarkupLayout::HandleTag(bool draw) {
         return !m_singleLine;
     case L'p': {
         m_state.pos = after;
-        const int spacing = ParseSkinInt(params.c_str());
+        const int spacing = ReadAttrInt(params.c_str());
         m_state.spacings.push_back(spacing);
         if (!AtLineStart()) {
             return true;
@@ -507,13 +508,13 @@ bool CMarkupLayout::HandleTag(bool draw) {
         return false;
     case L'x':
         m_state.pos = after;
-        m_x = AddToPen(m_x, ClampSkinStep(ParseSkinInt(params.c_str())));
+        m_x = AddToPen(m_x, ClampSkinStep(ReadAttrInt(params.c_str())));
         m_maxX = std::max(m_maxX, m_x);
         return false;
     case L'y':
         m_state.pos = after;
         if (!draw) {
-            m_lineHeight = ClampSkinStep(ParseSkinInt(params.c_str()));
+            m_lineHeight = ClampSkinStep(ReadAttrInt(params.c_str()));
         }
         return false;
     default:

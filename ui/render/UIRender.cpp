@@ -60,13 +60,6 @@ const TMsimgEntries& MsimgEntries() noexcept {
     return entries;
 }
 
-LONG Width(const RECT& rc) {
-    return rc.right - rc.left;
-}
-LONG Height(const RECT& rc) {
-    return rc.bottom - rc.top;
-}
-
 COLORREF ToColorRef(DWORD argb) {
     return RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
 }
@@ -114,9 +107,9 @@ HBITMAP CRendererUI::CreateTopDownDib(HDC hdc, int width, int height, void** bit
 // two 32-bit bitmaps of the target size and are combined pixel by pixel. False when a bitmap could not
 // be made.
 bool OwnAlphaBlend(HDC dst, const RECT& target, HDC src, const RECT& source, BYTE fade) noexcept {
-    const int w = Width(target);
-    const int h = Height(target);
-    if (w <= 0 || h <= 0 || Width(source) <= 0 || Height(source) <= 0) {
+    const int w = RectWidth(target);
+    const int h = RectHeight(target);
+    if (w <= 0 || h <= 0 || RectWidth(source) <= 0 || RectHeight(source) <= 0) {
         return false;
     }
     CUniqueDcUI dstDc(::CreateCompatibleDC(dst));
@@ -136,7 +129,7 @@ bool OwnAlphaBlend(HDC dst, const RECT& target, HDC src, const RECT& source, BYT
     ::BitBlt(dstDc.Get(), 0, 0, w, h, dst, target.left, target.top, SRCCOPY);
     // Dropping rows and columns keeps each source pixel whole, alpha included.
     ::SetStretchBltMode(srcDc.Get(), COLORONCOLOR);
-    ::StretchBlt(srcDc.Get(), 0, 0, w, h, src, source.left, source.top, Width(source), Height(source),
+    ::StretchBlt(srcDc.Get(), 0, 0, w, h, src, source.left, source.top, RectWidth(source), RectHeight(source),
                  SRCCOPY);
     ::GdiFlush();
     auto* d = static_cast<std::uint32_t*>(dstBits);
@@ -154,8 +147,8 @@ namespace {
 void BlendPiece(HDC dst, const RECT& target, HDC src, const RECT& source, BYTE fade) noexcept {
     if (const AlphaBlendFn alphaBlend = MsimgEntries().alphaBlend) {
         const BLENDFUNCTION bf{AC_SRC_OVER, 0, fade, AC_SRC_ALPHA};
-        alphaBlend(dst, target.left, target.top, Width(target), Height(target), src, source.left, source.top,
-                   Width(source), Height(source), bf);
+        alphaBlend(dst, target.left, target.top, RectWidth(target), RectHeight(target), src, source.left,
+                   source.top, RectWidth(source), RectHeight(source), bf);
         return;
     }
     (void)OwnAlphaBlend(dst, target, src, source, fade);
@@ -175,10 +168,10 @@ void BlitPiece(const TBitmapPieceUI& piece, void* context) {
     if (ctx.blending) {
         BlendPiece(ctx.dst, t, ctx.src, s, ctx.fade);
     } else if (piece.bOneToOne) {
-        ::BitBlt(ctx.dst, t.left, t.top, Width(t), Height(t), ctx.src, s.left, s.top, SRCCOPY);
+        ::BitBlt(ctx.dst, t.left, t.top, RectWidth(t), RectHeight(t), ctx.src, s.left, s.top, SRCCOPY);
     } else {
-        ::StretchBlt(ctx.dst, t.left, t.top, Width(t), Height(t), ctx.src, s.left, s.top, Width(s), Height(s),
-                     SRCCOPY);
+        ::StretchBlt(ctx.dst, t.left, t.top, RectWidth(t), RectHeight(t), ctx.src, s.left, s.top,
+                     RectWidth(s), RectHeight(s), SRCCOPY);
     }
 }
 
@@ -250,7 +243,7 @@ void CRendererUI::DrawBitmap(HDC hdc, HBITMAP bitmap, const RECT& dest, const RE
 }
 
 void CRendererUI::FillColor(HDC hdc, const RECT& rc, DWORD color) noexcept {
-    if (hdc == nullptr || (color >> 24) == 0 || Width(rc) <= 0 || Height(rc) <= 0) {
+    if (hdc == nullptr || (color >> 24) == 0 || RectWidth(rc) <= 0 || RectHeight(rc) <= 0) {
         return;
     }
     Gdiplus::GpGraphics* graphics = nullptr;
@@ -260,7 +253,7 @@ void CRendererUI::FillColor(HDC hdc, const RECT& rc, DWORD color) noexcept {
     Gdiplus::GpSolidFill* brush = nullptr;
     if (gp::GdipCreateSolidFill(static_cast<Gdiplus::ARGB>(color), &brush) == Gdiplus::Ok &&
         brush != nullptr) {
-        gp::GdipFillRectangleI(graphics, brush, rc.left, rc.top, Width(rc), Height(rc));
+        gp::GdipFillRectangleI(graphics, brush, rc.left, rc.top, RectWidth(rc), RectHeight(rc));
         gp::GdipDeleteBrush(brush);
     }
     gp::GdipDeleteGraphics(graphics);
@@ -290,7 +283,7 @@ void PaintGradient(HDC hdc, const RECT& r, DWORD first, DWORD second, bool verti
     }
     const int shift = GradientBandShift(steps);
     const int n = 1 << shift;
-    const long long extent = vertical ? Height(r) : Width(r);
+    const long long extent = vertical ? RectHeight(r) : RectWidth(r);
     for (int i = 0; i < n; ++i) {
         auto channel = [&](int bit) {
             const DWORD a = (first >> bit) & 0xFF;
@@ -321,7 +314,7 @@ void PaintGradient(HDC hdc, const RECT& r, DWORD first, DWORD second, bool verti
 
 void CRendererUI::FillGradient(HDC hdc, const RECT& rc, DWORD first, DWORD second, bool vertical,
                                int steps) noexcept {
-    if (hdc == nullptr || Width(rc) <= 0 || Height(rc) <= 0) {
+    if (hdc == nullptr || RectWidth(rc) <= 0 || RectHeight(rc) <= 0) {
         return;
     }
     const DWORD a = ((first >> 24) + (second >> 24)) >> 1;
@@ -333,8 +326,8 @@ void CRendererUI::FillGradient(HDC hdc, const RECT& rc, DWORD first, DWORD secon
         return;
     }
     // Translucent: the gradient is made opaque off screen, then blended with the mean alpha.
-    const int w = Width(rc);
-    const int h = Height(rc);
+    const int w = RectWidth(rc);
+    const int h = RectHeight(rc);
     CUniqueDcUI memDc(::CreateCompatibleDC(hdc));
     void* bits = nullptr;
     CUniqueBitmapUI bmp(CRendererUI::CreateTopDownDib(hdc, w, h, &bits));

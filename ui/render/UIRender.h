@@ -59,14 +59,6 @@ std::size_t WalkImageDescriptor(const wchar_t* text, DescriptorPairFn onPair, vo
 // Whether a descriptor key means anything to the grammar; every other key is ignored.
 bool IsImageDescriptorKey(const std::wstring& key) noexcept;
 
-// Numbers as skin attributes read them: leading white space, optional sign, decimal digits, saturating.
-// *end (when given) is left after the last digit.
-int ParseSkinInt(const wchar_t* text, const wchar_t** end = nullptr) noexcept;
-// Four integers, exactly one separator character skipped between them; missing numbers are 0.
-RECT ParseSkinRect(const wchar_t* text) noexcept;
-// An optional '#' and then hexadecimal digits, as wcstoul does with base 16 (saturates at 0xFFFFFFFF).
-DWORD ParseSkinHexColor(const wchar_t* text) noexcept;
-
 // ---------------------------------------------------------------------------------------------------------
 // Nine-grid geometry
 
