@@ -46,30 +46,36 @@ struct TRun {
     std::string errors; // what it wrote to standard error
 };
 
-TRun RunSkinview(const std::wstring& arguments) {
-    TRun run;
-    // A file of its own per run: a console helper of Wine may hold the inherited handle a while longer.
-    static int runs = 0;
-    const std::wstring errPath = Output(L"stderr" + std::to_wstring(++runs) + L".txt");
+// Starts skinview with both its outputs going to the file at outputPath (created anew).
+bool StartSkinview(const std::wstring& arguments, const std::wstring& outputPath, PROCESS_INFORMATION& pi) {
     SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-    HANDLE err =
-        ::CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (err == INVALID_HANDLE_VALUE) {
-        return run;
+    HANDLE output = ::CreateFileW(outputPath.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) {
+        return false;
     }
     std::wstring cmd = L"\"" + BinaryPath(L"tools\\skinview\\skinview.exe") + L"\" " + arguments;
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = err;
-    si.hStdError = err;
-    PROCESS_INFORMATION pi = {};
+    si.hStdOutput = output;
+    si.hStdError = output;
+    pi = PROCESS_INFORMATION{};
     const BOOL started =
         ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    ::CloseHandle(err);
-    if (!started) {
+    ::CloseHandle(output);
+    return started != FALSE;
+}
+
+TRun RunSkinview(const std::wstring& arguments) {
+    TRun run;
+    // A file of its own per run: a console helper of Wine may hold the inherited handle a while longer.
+    static int runs = 0;
+    const std::wstring errPath = Output(L"stderr" + std::to_wstring(++runs) + L".txt");
+    PROCESS_INFORMATION pi = {};
+    if (!StartSkinview(arguments, errPath, pi)) {
         return run;
     }
     if (::WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) {
@@ -328,22 +334,19 @@ TEST(SkinviewCheck, WatchChecksAgainWhenAFileChanges) {
         ASSERT_TRUE(WriteFileBytes(folder + L"\\" + picture, ReadFileBytes(Fixture(L"buttons\\") + picture)));
     }
     const std::wstring outPath = Output(L"watch.txt");
-    SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-    HANDLE out =
-        ::CreateFileW(outPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(out, INVALID_HANDLE_VALUE);
-    std::wstring cmd = L"\"" + BinaryPath(L"tools\\skinview\\skinview.exe") + L"\" --watch --skin " +
-                       Quoted(folder) + L" --out " + Quoted(Output(L"watch.png"));
-    STARTUPINFOW si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESTDHANDLES;
-    si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = out;
-    si.hStdError = out;
     PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi));
-    ::CloseHandle(out);
+    ASSERT_TRUE(StartSkinview(L"--watch --skin " + Quoted(folder) + L" --out " + Quoted(Output(L"watch.png")),
+                              outPath, pi));
+    // --watch runs until it is stopped, also when an assertion ends the test early.
+    struct TStop {
+        PROCESS_INFORMATION& pi;
+        ~TStop() {
+            ::TerminateProcess(pi.hProcess, 0);
+            ::WaitForSingleObject(pi.hProcess, 5000);
+            ::CloseHandle(pi.hThread);
+            ::CloseHandle(pi.hProcess);
+        }
+    } stop{pi};
     // Waits until the output holds the wanted number of rounds, or the process ends, or 30 s pass.
     auto rounds = [&](std::size_t wanted) {
         std::string text;
@@ -375,10 +378,6 @@ TEST(SkinviewCheck, WatchChecksAgainWhenAFileChanges) {
     EXPECT_NE(second.find(" ms: 0 errors, 1 warnings, 0 notes"), std::string::npos) << second;
     EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
         << "--watch ended by itself";
-    ::TerminateProcess(pi.hProcess, 0);
-    ::WaitForSingleObject(pi.hProcess, 5000);
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
 }
 
 } // namespace

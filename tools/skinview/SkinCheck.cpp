@@ -667,23 +667,16 @@ void CChecker::CheckNumbers(const TPlace& place, const wchar_t* name, const wcha
 }
 
 void CChecker::CheckColour(const TPlace& place, const wchar_t* name, const wchar_t* value, bool fill) {
-    const wchar_t* p = value;
-    if (fill) {
-        while (*p >= 1 && *p <= 32) {
-            ++p;
-        }
-    }
-    if (*p == L'#') {
-        ++p;
-    }
+    const wchar_t* end = value;
+    const DWORD colour = Tamsk::ReadAttrColor(value, fill, &end);
+    // The digits the framework read end at end; counted back, they tell #RRGGBB from #AARRGGBB.
     int digits = 0;
-    while (p[digits] < 0x80 && std::iswxdigit(p[digits]) != 0) {
+    while (end - digits > value && end[-digits - 1] < 0x80 && std::iswxdigit(end[-digits - 1]) != 0) {
         ++digits;
     }
-    const DWORD colour = Tamsk::ReadAttrColor(value, fill);
     wchar_t reads[16] = {};
     std::swprintf(reads, 16, L"#%08X", static_cast<unsigned>(colour));
-    if (digits == 0 || digits > 8 || p[digits] != L'\0') {
+    if (end == value || *end != L'\0' || digits > 8) {
         Report(place, ESeverity::Warning, L"bad-value",
                Quoted(name) + L" value " + Quoted(value) +
                    L" is not a colour #AARRGGBB: the framework reads " + reads);
@@ -692,7 +685,7 @@ void CChecker::CheckColour(const TPlace& place, const wchar_t* name, const wchar
     if (fill && digits == 6) {
         Report(place, ESeverity::Warning, L"transparent-fill",
                Quoted(name) + L" value " + Quoted(value) +
-                   L" has alpha 0: the fill paints nothing (write #FF" + std::wstring(p, 6) + L")");
+                   L" has alpha 0: the fill paints nothing (write #FF" + std::wstring(end - 6, 6) + L")");
     }
 }
 

@@ -101,7 +101,10 @@ bool ReadAttrBool(const wchar_t* text) noexcept {
     return text && text[0] == L't' && text[1] == L'r' && text[2] == L'u' && text[3] == L'e' && text[4] == L'\0';
 }
 
-DWORD ReadAttrColor(const wchar_t* text, bool skipControlChars) noexcept {
+DWORD ReadAttrColor(const wchar_t* text, bool skipControlChars, const wchar_t** end) noexcept {
+    if (end) {
+        *end = text;
+    }
     if (!text) {
         return 0;
     }
@@ -121,11 +124,15 @@ DWORD ReadAttrColor(const wchar_t* text, bool skipControlChars) noexcept {
         p += 2;
     }
     unsigned long long value = 0;
+    const wchar_t* digits = p;
     for (int digit; (digit = HexDigit(*p)) >= 0; ++p) {
         value = value * 16 + static_cast<unsigned>(digit);
         if (value > 0xFFFFFFFFull) {
             value = 0xFFFFFFFFull + 1;
         }
+    }
+    if (end && p != digits) {
+        *end = p;
     }
     return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(value);
 }

@@ -28,7 +28,8 @@ bool ReadAttrBool(const wchar_t* text) noexcept;
 // An optional '#', then an unsigned hexadecimal number (leading white space and an optional 0x accepted,
 // no sign, stops at the first non-hex character, saturates at 0xFFFFFFFF). With skipControlChars the
 // characters 1 to 32 before the '#' are skipped first (the background colours read that way).
-DWORD ReadAttrColor(const wchar_t* text, bool skipControlChars) noexcept;
+// *end (when given) is left after the last hexadecimal digit, or at text when there is none.
+DWORD ReadAttrColor(const wchar_t* text, bool skipControlChars, const wchar_t** end = nullptr) noexcept;
 
 // The attribute-list format (a "Default" element's value, a container's scroll-bar style, a control's
 // attribute string): name="value" pairs separated by exactly one space. onPair is called for every pair in
