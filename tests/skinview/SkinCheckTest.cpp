@@ -142,20 +142,22 @@ TEST(SkinCheck, FlawedSkinsGiveExactlyTheirFindings) {
                   "</Window>\n"}},
          {"main_frame.xml:3:36: warning [unknown-attribute]", "main_frame.xml:3:77: warning [list-stops]"}},
         {"image descriptors",
-         {{L"main_frame.xml", head +
-                                  "<Window size=\"1,1\">\n"
-                                  "  <VerticalLayout>\n"
-                                  "    <Control bkimage=\"file='tile.png' sourse='0,0,1,1'\" />\n"
-                                  "    <Control bkimage=\"file='tile.png' source='0,0,40,10'\" />\n"
-                                  "    <Control bkimage=\"file=&apos;tile.png&apos; corner='20,0,20,0'\" />\n"
-                                  "    <Control bkimage=\"gone.png\" />\n"
-                                  "    <Control bkimage=\"file='tile.png',dest='0,0,1,1'\" />\n"
-                                  "  </VerticalLayout>\n"
-                                  "</Window>\n"}},
+         {{L"main_frame.xml",
+           head + "<Window size=\"1,1\">\n"
+                  "  <VerticalLayout>\n"
+                  "    <Control bkimage=\"file='tile.png' sourse='0,0,1,1'\" />\n"
+                  "    <Control bkimage=\"file='tile.png' source='0,0,40,10'\" />\n"
+                  "    <Control bkimage=\"file=&apos;tile.png&apos; corner='20,0,20,0'\" />\n"
+                  "    <Control bkimage=\"gone.png\" />\n"
+                  "    <Control bkimage=\"file='tile.png',dest='0,0,1,1'\" />\n"
+                  "    <Control width=\"20\" height=\"20\" bkimage=\"file='tile.png' dest='0,0,30,10'\" />\n"
+                  "  </VerticalLayout>\n"
+                  "</Window>\n"}},
          {"main_frame.xml:4:39: warning [unknown-descriptor-key]",
           "main_frame.xml:5:39: warning [source-outside-picture]",
           "main_frame.xml:6:49: warning [corner-too-wide]", "main_frame.xml:7:23: error [missing-picture]",
-          "main_frame.xml:8:38: warning [descriptor-stops]"}},
+          "main_frame.xml:8:38: warning [descriptor-stops]",
+          "main_frame.xml:9:62: warning [dest-outside-control]"}},
         {"fonts, names and defaults",
          {{L"main_frame.xml", head + "<Window size=\"1,1\">\n"
                                      "  <Font name=\"a\" />\n"

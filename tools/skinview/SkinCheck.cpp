@@ -1,6 +1,7 @@
 #include "tools/skinview/SkinCheck.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cwchar>
 #include <cwctype>
@@ -146,6 +147,7 @@ private:
     std::vector<std::pair<int, TPlace>> m_fontReferences;
     int m_nFonts = 0;
     bool m_bWindowHasControl = false;
+    SIZE m_fixedSize{}; // of the control being checked, from its attributes; 0 where it has none
 };
 
 void CChecker::Report(const TPlace& place, ESeverity severity, const wchar_t* code,
@@ -487,6 +489,7 @@ void CChecker::CheckControl(TDocument& doc, const CXmlNode& node) {
     const wchar_t* name = nullptr;
     bool floating = false;
     int posIndex = -1;
+    SIZE fixed{0, 0};
     bool widthAfterPos = false;
     bool heightAfterPos = false;
     for (int i = 0; i < count; ++i) {
@@ -499,16 +502,26 @@ void CChecker::CheckControl(TDocument& doc, const CXmlNode& node) {
         } else if (Is(attr, L"pos")) {
             posIndex = i;
             widthAfterPos = heightAfterPos = false;
+            // A negative size is refused and leaves the one before.
+            const RECT rc = Tamsk::ReadAttrRect(value);
+            const long long w = static_cast<long long>(rc.right) - rc.left;
+            const long long h = static_cast<long long>(rc.bottom) - rc.top;
+            fixed.cx = w >= 0 && w <= INT_MAX ? static_cast<LONG>(w) : fixed.cx;
+            fixed.cy = h >= 0 && h <= INT_MAX ? static_cast<LONG>(h) : fixed.cy;
         } else if (Is(attr, L"width")) {
             widthAfterPos = true;
+            fixed.cx = std::max(Tamsk::ReadAttrInt(value), 0);
         } else if (Is(attr, L"height")) {
             heightAfterPos = true;
+            fixed.cy = std::max(Tamsk::ReadAttrInt(value), 0);
         }
     }
     for (int i = 0; i < count; ++i) {
         const wchar_t* attr = node.AttrNameAt(i);
         const wchar_t* value = node.AttrValueAt(i);
         EValueFormat format = EValueFormat::Text;
+        // Set for each attribute: a child document read on the way checks controls of its own.
+        m_fixedSize = fixed;
         if (!LookupAttribute(tag, attr, format)) {
             Report(PlaceOf(doc, attr), ESeverity::Warning, L"unknown-attribute",
                    L"<" + std::wstring(tag) + L"> has no attribute " + Quoted(attr) + L": it is ignored");
@@ -803,6 +816,19 @@ void CChecker::CheckDescriptor(const TPlace& place, const wchar_t* name, const w
                        std::to_wstring(sourceWidth) + L"x" + std::to_wstring(sourceHeight) +
                        L"): the nine-grid pieces overlap");
         }
+        const RECT& d = draw.rcDest;
+        const bool hasDest = std::any_of(pairs.begin(), pairs.end(), [](const TDescriptorPair& pair) {
+            return pair.key == L"dest" && !pair.value.empty();
+        });
+        const bool pastWidth = m_fixedSize.cx > 0 && d.right > m_fixedSize.cx;
+        const bool pastHeight = m_fixedSize.cy > 0 && d.bottom > m_fixedSize.cy;
+        if (hasDest && (pastWidth || pastHeight)) {
+            Report(lastPair(L"dest"), ESeverity::Warning, L"dest-outside-control",
+                   Quoted(name) + L" \"dest\" " + std::to_wstring(d.left) + L"," + std::to_wstring(d.top) +
+                       L"," + std::to_wstring(d.right) + L"," + std::to_wstring(d.bottom) +
+                       L" reaches past the control's " + std::to_wstring(m_fixedSize.cx) + L"x" +
+                       std::to_wstring(m_fixedSize.cy) + L": it is cut to the control");
+        }
     }
 }
 
@@ -814,6 +840,8 @@ void CChecker::CheckAttributeList(const TPlace& place, const wchar_t* name, cons
         std::size_t offset;
     };
     std::vector<TPair> pairs;
+    // The listed attributes belong to another element, whose size is not known here.
+    m_fixedSize = SIZE{0, 0};
     const std::size_t stop = Tamsk::WalkAttributeList(
         value,
         [](const wchar_t* n, const wchar_t* v, std::size_t offset, void* context) {
