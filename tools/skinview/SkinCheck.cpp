@@ -59,20 +59,11 @@ struct TDocument {
     }
 
     // The offset in the text as written of the code unit at decoded position index of a value that starts
-    // at valueOffset: the five named entities are the only constructs the parser shortens.
+    // at valueOffset: each named entity decodes to one unit, everything else stays one for one.
     unsigned ValueOffset(unsigned valueOffset, std::size_t index) const {
-        static const wchar_t* const kEntities[] = {L"&amp;", L"&lt;", L"&gt;", L"&quot;", L"&apos;"};
         const wchar_t* p = source.get() + valueOffset;
         for (std::size_t i = 0; i < index && *p != L'\0'; ++i) {
-            std::size_t step = 1;
-            for (const wchar_t* entity : kEntities) {
-                const std::size_t n = std::wcslen(entity);
-                if (std::wcsncmp(p, entity, n) == 0) {
-                    step = n;
-                    break;
-                }
-            }
-            p += step;
+            p += std::max<std::size_t>(Tamsk::MarkupEntityLength(p), 1);
         }
         return static_cast<unsigned>(p - source.get());
     }
@@ -84,7 +75,7 @@ struct TPlace {
     unsigned offset = CXmlMarkup::kNoOffset;
 };
 
-// What one image draw of a descriptor asks for, and where.
+// One key='value' pair of an image descriptor and the offset of its key in the descriptor.
 struct TDescriptorPair {
     std::wstring key;
     std::wstring value;

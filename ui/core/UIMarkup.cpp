@@ -46,7 +46,28 @@ bool StartsWith(const wchar_t* p, const wchar_t* prefix) noexcept {
     return std::wcsncmp(p, prefix, std::wcslen(prefix)) == 0;
 }
 
+struct TEntity {
+    const wchar_t* name; // after the "&"
+    wchar_t ch;
+};
+
+const TEntity kEntities[] = {
+    {L"amp;", L'&'}, {L"lt;", L'<'}, {L"gt;", L'>'}, {L"quot;", L'"'}, {L"apos;", L'\''},
+};
+
 } // namespace
+
+std::size_t MarkupEntityLength(const wchar_t* text) noexcept {
+    if (text == nullptr || *text != L'&') {
+        return 0;
+    }
+    for (const TEntity& entity : kEntities) {
+        if (StartsWith(text + 1, entity.name)) {
+            return 1 + std::wcslen(entity.name);
+        }
+    }
+    return 0;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // CXmlNode
@@ -552,13 +573,6 @@ bool CXmlMarkup::ParseData(wchar_t*& p, wchar_t*& dest, wchar_t terminator) noex
         if (*p == L'&') {
             while (*p == L'&') {
                 ++p;
-                struct TEntity {
-                    const wchar_t* name;
-                    wchar_t ch;
-                };
-                static const TEntity kEntities[] = {
-                    {L"amp;", L'&'}, {L"lt;", L'<'}, {L"gt;", L'>'}, {L"quot;", L'"'}, {L"apos;", L'\''},
-                };
                 wchar_t decoded = L'&';
                 for (const auto& entity : kEntities) {
                     if (StartsWith(p, entity.name)) {

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 
@@ -27,6 +28,9 @@ using MarkupTextPtr = std::unique_ptr<wchar_t, TMarkupTextFree>;
 // cannot be converted (UTF-16 without a byte-order mark, for one). A reader that must point back into the
 // document as written keeps this text, since parsing rewrites the markup's own copy.
 MarkupTextPtr DecodeMarkupBytes(const void* bytes, DWORD size, int encoding) noexcept;
+// The length of the named entity ("&amp;" or one of the four others) that text starts with, 0 for none:
+// the only constructs the parser shortens when it decodes text and attribute values in place.
+std::size_t MarkupEntityLength(const wchar_t* text) noexcept;
 
 // A handle to one element. Valid while its document lives and is not reloaded.
 class CXmlNode {
