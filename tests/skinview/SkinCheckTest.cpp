@@ -112,12 +112,12 @@ TEST(SkinCheck, FlawedSkinsGiveExactlyTheirFindings) {
         {"attributes nobody knows",
          {{L"main_frame.xml", head + "<Window size=\"1,1\" sizes=\"2,2\">\n"
                                      "  <HorizontalLayout sepheight=\"3\" sepwidth=\"3\">\n"
-                                     "    <Button colour=\"#FFFFFFFF\" />\n"
+                                     "    <Button text=\"a&amp;b\" colour=\"#FFFFFFFF\" />\n"
                                      "  </HorizontalLayout>\n"
                                      "</Window>\n"}},
          {"main_frame.xml:2:20: warning [unknown-window-attribute]",
           "main_frame.xml:3:21: warning [unknown-attribute]",
-          "main_frame.xml:4:13: warning [unknown-attribute]"}},
+          "main_frame.xml:4:28: warning [unknown-attribute]"}},
         {"values that do not read as their format",
          {{L"main_frame.xml",
            head + "<Window size=\"350x250\" caption=\"0,0,0\">\n"
