@@ -506,10 +506,10 @@ int Watch(const TOptions& options) {
         }
         // A fresh notification after each round: the round's own writes (the preview picture may lie in
         // the folder) are not taken for a change.
-        CChangeHandle change(
-            ::FindFirstChangeNotificationW(folder.c_str(), TRUE,
-                                           FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME |
-                                               FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE));
+        CChangeHandle change(::FindFirstChangeNotificationW(
+            folder.c_str(), TRUE,
+            FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_ATTRIBUTES |
+                FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE));
         if (change.get() == INVALID_HANDLE_VALUE) {
             (void)change.release();
             Error(L"cannot watch " + folder);
