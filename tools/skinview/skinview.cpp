@@ -497,8 +497,10 @@ int Watch(const TOptions& options) {
     g_quitWatch = quit.get();
     ::SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
     int exitCode = kExitOk;
+    // The folder of the last round that could open the source: a skin that is away for a moment (an
+    // archive being rewritten) is waited for there.
+    std::wstring folder;
     for (;;) {
-        std::wstring folder;
         WatchRound(options, folder);
         if (folder.empty()) {
             exitCode = kExitSkin;
