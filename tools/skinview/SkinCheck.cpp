@@ -14,7 +14,7 @@
 #include "ui/core/UIDlgBuilder.h"
 #include "ui/core/UIMarkup.h"
 #include "ui/core/UIResource.h"
-#include "ui/render/UIGdiHandles.h"
+#include "ui/core/UIGdiHandles.h"
 #include "ui/render/UIRender.h"
 
 namespace SkinCheck {
