@@ -360,7 +360,7 @@ TEST(Container, EventsAndSelectableChildren) {
     event.Type = EventKeyDown;
     event.chKey = VK_DOWN;
     box.DispatchEvent(event);
-    EXPECT_EQ(log, (std::vector<std::string>{"parent:13", "parent:3"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"parent:EventButtonDown", "parent:EventKeyDown"}));
 
     // Selectable children: list items that are visible and enabled.
     CContainerUI list;
