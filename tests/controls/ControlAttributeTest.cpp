@@ -349,7 +349,16 @@ TEST(ControlAttributes, SeededBadInput) {
         root->ScrollPageDown();
         root->ScrollToRightEnd();
         bar.PageDown();
+        // Whatever the attributes said, the tree holds together and every scroll position stays inside
+        // its range.
+        const SIZE offset = root->GetScrollOffset();
+        const SIZE range = root->GetScrollRange();
+        ASSERT_TRUE(root->ChildCount() == 2 && root->ChildAt(0) == row && row->ChildAt(0) == leaf) << round;
+        ASSERT_TRUE(offset.cx >= 0 && offset.cx <= range.cx && offset.cy >= 0 && offset.cy <= range.cy)
+            << "round " << round << ": offset " << offset.cx << "," << offset.cy << " range " << range.cx
+            << "," << range.cy;
+        ASSERT_TRUE(bar.GetScrollPos() >= 0 && bar.GetScrollPos() <= bar.GetScrollRange())
+            << "round " << round << ": bar at " << bar.GetScrollPos() << " of " << bar.GetScrollRange();
         delete root;
     }
-    SUCCEED();
 }
