@@ -576,7 +576,9 @@ TEST_F(PopupEndToEnd, EachVariantShowsItsPopupAndActsOnItsButtons) {
             const std::string url = "http://127.0.0.1:38517/pay/showpay?sign=" + Utf8(s.expectedSign);
             EXPECT_NE(record.find("\n" + url + "\n"), std::string::npos) << record;
         } else {
-            Sleep(300);
+            // The run has ended, and a browser it opened was started before: it would run now or, gone
+            // already, have left its record.
+            EXPECT_EQ(test::CountProcessesNamed(L"defaultbrowser.exe"), 0) << "a browser opened";
             EXPECT_EQ(GetFileAttributesW(BrowserRecord().c_str()), INVALID_FILE_ATTRIBUTES)
                 << "a browser opened";
         }
@@ -674,7 +676,7 @@ TEST_F(PopupEndToEnd, EveryWayOfClosingRunsTheCloseActionOnce) {
         EXPECT_EQ(*code, 0u);
         EXPECT_LT(GetTickCount64() - hiddenAt, kPauseMs + 1000) << "more than one pause";
         EXPECT_TRUE(server.WaitForRequests(2, 10000));
-        Sleep(300);
+        EXPECT_TRUE(server.SettleAndStop());
         EXPECT_EQ(Events(server), (std::multiset<std::string>{"1002", "2001"}));
         EXPECT_EQ(host.Record(), "");
         for (const wchar_t* key : {L"lfl", L"xf", L"cz"})
