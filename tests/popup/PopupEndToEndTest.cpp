@@ -764,7 +764,7 @@ TEST_F(PopupEndToEnd, NoPopupOverAFullScreenProgram) {
             EXPECT_EQ(bytes.substr(bytes.size() - ending.size() * 2),
                       std::string(reinterpret_cast<const char*>(ending.data()), ending.size() * 2));
             EXPECT_EQ(ReadIniValue(VestigeIni(), L"Vip", flag.c_str()), L"<absent>") << "the flag was taken";
-            Sleep(500);
+            EXPECT_TRUE(server.SettleAndStop());
             EXPECT_TRUE(server.Requests().empty()) << "a report went out";
         } else {
             const HWND popup = program.WaitForWindow(L"Nudgebox", nullptr, 20000);
