@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include "ui/core/UIBase.h"
+#include "ui/core/UIDpi.h"
 #include "ui/core/UIShadow.h"
 
 namespace Tamsk {
@@ -42,6 +43,8 @@ enum : int {
 constexpr UINT kMsgDeferredDelete = WM_APP + 1;
 // Platform timer id of the caret blink; control timers use 0-239.
 constexpr UINT_PTR kCaretTimerId = 241;
+// WM_DPICHANGED, which the Windows 7 headers the build targets do not declare.
+constexpr UINT kMsgDpiChanged = 0x02E0;
 
 // Input event record passed to a control's DispatchEvent.
 struct TControlEventUI {
@@ -200,7 +203,17 @@ public:
     CControlUI* CaretOwner() const noexcept { return m_pCaretOwner; }
     HWND GetToolTipWindow() const noexcept { return m_hwndTooltip; }
 
-    // ---- window settings
+    // ---- display scale
+    // The window's DPI, read when the window is bound and changed by WM_DPICHANGED, and its scale
+    // factor (DPI / 96). Skin numbers stay in 96-DPI units; the manager and the controls multiply.
+    UINT GetDpi() const noexcept { return m_Scale.Dpi(); }
+    double ScaleFactor() const noexcept { return m_Scale.Factor(); }
+    const CDpiScaleUI& Scale() const noexcept { return m_Scale; }
+    // Re-scales what the manager holds for another DPI: fonts made anew, cached images loaded again for
+    // it, the tree laid out again and the off-screen image made again at the next paint.
+    void SetDpi(UINT dpi) noexcept;
+
+    // ---- window settings (in the skin's 96-DPI units; SetStartSize sizes the window in pixels)
     void SetStartSize(int cx, int cy) noexcept;
     SIZE StartSize() const noexcept { return m_szInitWindowSize; }
     void SetSizeBorders(const RECT& rc) noexcept { m_rcSizeBox = rc; }
@@ -289,6 +302,9 @@ private:
 
     TFontDataUI* TopDefaultFont() noexcept;
     void MeasureFont(TFontDataUI& font) noexcept;
+    // Makes the record's font again at the current scale; false (the record unchanged) on failure.
+    bool RemakeFont(TFontDataUI& font, bool clearType) noexcept;
+    void RescaleImages() noexcept;
     const CWindowManagerUI* TopResourceOwner() const noexcept;
     void DeliverPostedNotifications() noexcept;
     void DeliverNotification(TNotifyMsgUI& msg) noexcept;
@@ -313,6 +329,7 @@ private:
 
     // ---- message side
     HWND m_hWnd = nullptr;
+    CDpiScaleUI m_Scale;
     int m_nOpacity = 255;
     HDC m_hDcPaint = nullptr;
     CHandleOwnerUI<TMemoryDcTraits> m_hDcOffscreen;

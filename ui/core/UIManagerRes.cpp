@@ -5,6 +5,7 @@
 #include <climits>
 #include <cwchar>
 #include <new>
+#include <utility>
 
 #include "ui/render/UIRender.h"
 
@@ -57,6 +58,19 @@ void FreeImage(TImageDataUI* image) noexcept {
     }
 }
 
+// The decimal number an image name starts with, cut to 16 bits, as the loader's resource name: "#n" names
+// resource number n for the resource lookup and is harmless as a file name, unlike an integer resource
+// pointer that a loader might read as text on its fallback path.
+CUIString ResourceImageName(LPCWSTR name) noexcept {
+    unsigned long number = 0;
+    for (const wchar_t* p = name; *p >= L'0' && *p <= L'9'; ++p) {
+        number = (number * 10u + static_cast<unsigned long>(*p - L'0')) & 0xFFFFu;
+    }
+    CUIString text;
+    text.Printf(L"#%lu", number);
+    return text;
+}
+
 bool SameFont(const TFontDataUI& f, LPCWSTR name, int size, bool bold, bool underline, bool italic) noexcept {
     return f.strFaceName == (name != nullptr ? name : L"") && f.nSize == size && f.bBold == bold &&
            f.bUnderline == underline && f.bItalic == italic;
@@ -81,8 +95,28 @@ void CWindowManagerUI::MeasureFont(TFontDataUI& font) noexcept {
     ::SelectObject(m_hDcPaint, old);
 }
 
+bool CWindowManagerUI::RemakeFont(TFontDataUI& font, bool clearType) noexcept {
+    LOGFONTW lf = DescribeFont(font.strFaceName.Text(), m_Scale.Length(font.nSize), font.bBold,
+                               font.bUnderline, font.bItalic);
+    if (clearType) {
+        lf.lfQuality = CLEARTYPE_QUALITY;
+    }
+    HFONT hFont = ::CreateFontIndirectW(&lf);
+    if (hFont == nullptr) {
+        return false;
+    }
+    if (font.hFont != nullptr) {
+        ::DeleteObject(font.hFont);
+    }
+    font.hFont = hFont;
+    font.tm = TEXTMETRICW{};
+    MeasureFont(font);
+    return true;
+}
+
 HFONT CWindowManagerUI::AddFont(LPCWSTR name, int size, bool bold, bool underline, bool italic) noexcept {
-    LOGFONTW lf = DescribeFont(name, size, bold, underline, italic);
+    // The record keeps the skin's size; the font is made for the window's scale.
+    LOGFONTW lf = DescribeFont(name, m_Scale.Length(size), bold, underline, italic);
     lf.lfQuality = CLEARTYPE_QUALITY;
     HFONT hFont = ::CreateFontIndirectW(&lf);
     if (hFont == nullptr) {
@@ -109,7 +143,7 @@ HFONT CWindowManagerUI::AddFont(LPCWSTR name, int size, bool bold, bool underlin
 
 void CWindowManagerUI::SetDefaultFont(LPCWSTR name, int size, bool bold, bool underline,
                                       bool italic) noexcept {
-    LOGFONTW lf = DescribeFont(name, size, bold, underline, italic);
+    LOGFONTW lf = DescribeFont(name, m_Scale.Length(size), bold, underline, italic);
     HFONT hFont = ::CreateFontIndirectW(&lf);
     if (hFont == nullptr) {
         return;
@@ -209,17 +243,9 @@ const TImageDataUI* CWindowManagerUI::AddImage(LPCWSTR name, LPCWSTR resourceTyp
         if (name[0] < L'0' || name[0] > L'9') {
             return nullptr;
         }
-        unsigned long number = 0;
-        for (const wchar_t* p = name; *p >= L'0' && *p <= L'9'; ++p) {
-            number = (number * 10u + static_cast<unsigned long>(*p - L'0')) & 0xFFFFu;
-        }
-        // "#n" names resource number n for the resource lookup and is harmless as a file name, unlike an
-        // integer resource pointer that a loader might read as text on its fallback path.
-        wchar_t resourceName[16];
-        std::swprintf(resourceName, 16, L"#%lu", number);
-        image = CRendererUI::LoadSkinImage(resourceName, resourceType, mask);
+        image = CRendererUI::LoadSkinImage(ResourceImageName(name).Text(), resourceType, mask, m_Scale);
     } else {
-        image = CRendererUI::LoadSkinImage(name, nullptr, mask);
+        image = CRendererUI::LoadSkinImage(name, nullptr, mask, m_Scale);
     }
     if (image == nullptr) {
         return nullptr;
@@ -248,6 +274,30 @@ const TImageDataUI* CWindowManagerUI::GetOrLoadImage(LPCWSTR name, LPCWSTR resou
         return nullptr;
     }
     return GetImage(name);
+}
+
+void CWindowManagerUI::RescaleImages() noexcept {
+    // Loaded again from the skin under the same names, so that descriptors and the skin's "Image"
+    // elements keep finding them; an image that no longer loads keeps its old pixels.
+    for (int i = 0; i < m_mImageHash.Count(); ++i) {
+        const wchar_t* key = m_mImageHash.KeyAt(i);
+        auto* image = key != nullptr ? static_cast<TImageDataUI*>(m_mImageHash.Find(key, false)) : nullptr;
+        if (image == nullptr) {
+            continue;
+        }
+        const CUIString name = image->strResType.IsBlank() ? CUIString(key) : ResourceImageName(key);
+        TImageDataUI* fresh = CRendererUI::LoadSkinImage(
+            name.Text(), image->strResType.IsBlank() ? nullptr : image->strResType.Text(), image->dwMask,
+            m_Scale);
+        if (fresh == nullptr) {
+            continue;
+        }
+        std::swap(image->hBitmap, fresh->hBitmap);
+        image->nWidth = fresh->nWidth;
+        image->nHeight = fresh->nHeight;
+        image->bAlphaChannel = fresh->bAlphaChannel;
+        FreeImage(fresh);
+    }
 }
 
 void CWindowManagerUI::RemoveAllImages() noexcept {

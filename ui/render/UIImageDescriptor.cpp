@@ -27,7 +27,7 @@ namespace {
 
 void ApplyDescriptorPair(const std::wstring& key, const std::wstring& value, const RECT& item,
                          TImageDrawParamsUI& params, int& pending, PendingImageDrawFn onPending,
-                         void* context) {
+                         void* context, const CDpiScaleUI& scale) {
     if (value.empty()) {
         return;
     }
@@ -48,7 +48,7 @@ void ApplyDescriptorPair(const std::wstring& key, const std::wstring& value, con
         params.strResType = value;
         ++pending;
     } else if (key == L"dest") {
-        const RECT rc = ReadAttrRect(value.c_str());
+        const RECT rc = scale.Edges(ReadAttrRect(value.c_str()));
         // Sums in 64 bits: skin numbers saturate at the 32-bit limits and must not wrap here.
         auto add = [](LONG a, LONG b) {
             const long long v = static_cast<long long>(a) + b;
@@ -59,9 +59,9 @@ void ApplyDescriptorPair(const std::wstring& key, const std::wstring& value, con
         params.rcDest.right = std::min(add(item.left, rc.right), item.right);
         params.rcDest.bottom = std::min(add(item.top, rc.bottom), item.bottom);
     } else if (key == L"source") {
-        params.rcSource = ReadAttrRect(value.c_str());
+        params.rcSource = scale.Edges(ReadAttrRect(value.c_str()));
     } else if (key == L"corner") {
-        params.rcCorner = ReadAttrRect(value.c_str());
+        params.rcCorner = scale.Edges(ReadAttrRect(value.c_str()));
     } else if (key == L"mask") {
         params.dwMask = ReadAttrColor(value.c_str(), false);
     } else if (key == L"fade") {
@@ -78,7 +78,7 @@ void ApplyDescriptorPair(const std::wstring& key, const std::wstring& value, con
 } // namespace
 
 void ParseImageDescriptor(const wchar_t* text, const RECT& item, TImageDrawParamsUI& params,
-                          PendingImageDrawFn onPending, void* context) noexcept {
+                          PendingImageDrawFn onPending, void* context, const CDpiScaleUI& scale) noexcept {
     if (text == nullptr) {
         return;
     }
@@ -121,7 +121,7 @@ void ParseImageDescriptor(const wchar_t* text, const RECT& item, TImageDrawParam
         }
         value.assign(valueStart, p);
         ++p;
-        ApplyDescriptorPair(key, value, item, params, pending, onPending, context);
+        ApplyDescriptorPair(key, value, item, params, pending, onPending, context, scale);
         // One space and the next pair; anything else ends the descriptor.
         if (*p != L' ') {
             break;
