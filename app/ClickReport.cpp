@@ -153,6 +153,7 @@ bool FetchClickLogReply(const char* url) noexcept {
     std::string body;
     {
         CHttpPageClient client;
+        client.m_nMaxBodySize = kClickLogReplyLimit;
         client.GetPage(url);
         if (client.m_pResponse) {
             const auto& bytes = client.m_pResponse->m_vecBody;

@@ -18,6 +18,9 @@ inline constexpr wchar_t kClickEventBought[] = L"2006";
 inline constexpr int kBase64BufferTooSmall = -16;
 // The Base64 text of the query is made in a buffer of this many bytes, terminator included.
 inline constexpr std::size_t kClickLogDataCapacity = 1280;
+// The most of a click-log reply that is read: a status object is a few bytes, and a server that sends
+// without end must not take the process's memory with it.
+inline constexpr std::size_t kClickLogReplyLimit = 64 * 1024;
 
 struct ClickReport {
     PopupVariant m_nVariant = PopupVariant::None;

@@ -9,14 +9,17 @@
 
 #include "app/MainFrame.h"
 #include "app/PopConfigure.h"
+#include "app/UserBusy.h"
+#include "services/DiagnosticLog.h"
 #include "services/HandleOwners.h"
 #include "ui/core/UIResource.h"
 
 namespace {
 
-// Popup, visible, caption, system menu, clip children, clip siblings; the skinned window base takes the
-// caption off again while the window is created.
-constexpr DWORD kPopupStyle = 0x96C80000;
+// Popup, caption, system menu, clip children, clip siblings; the skinned window base takes the caption
+// off again while the window is created. Not visible at creation: the system would show it activated,
+// taking the keyboard from the program the user is typing in.
+constexpr DWORD kPopupStyle = 0x86C80000;
 // A tool window: no taskbar button.
 constexpr DWORD kPopupExStyle = WS_EX_TOOLWINDOW;
 
@@ -32,7 +35,8 @@ int ShowPopup(HINSTANCE instance, PopupVariant variant) noexcept {
         // Without a window nothing would ever post the quit message: the loop is not entered then.
         if (frame->CreateNative(nullptr, nullptr, kPopupStyle, kPopupExStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr)) {
-            frame->Show(true, true);
+            // Topmost and visible, but the foreground window and the keyboard focus stay where they are.
+            frame->Show(true, false);
             Tamsk::CWindowWnd::RunMessageLoop();
         }
     }
@@ -44,6 +48,11 @@ int ShowPopup(HINSTANCE instance, PopupVariant variant) noexcept {
 int RunLaunchSequence(HINSTANCE instance) noexcept {
     // The first step that writes to the diagnostic log.
     InitPopConfigure(GetPopConfigure());
+    // Nothing of the decision runs then (no host lookup, no flag taken): the next run decides afresh.
+    if (IsUserBusy()) {
+        WriteDiagnosticLog(L"user busy, no popup .");
+        return 0;
+    }
     const PopupVariant variant = DecidePopupVariant();
     if (variant == PopupVariant::None)
         return 0;

@@ -20,6 +20,9 @@ using Tamsk::CUIString;
 // The time the last report gets before the quit message; the process does not wait for it otherwise.
 constexpr DWORD kReportGraceMs = 1500;
 
+// How long the Benefit buy waits for the host to take its message; a hung host must not hold the run.
+constexpr UINT kHostReplyTimeoutMs = 5000;
+
 constexpr wchar_t kCloseButton[] = L"btn_close";
 constexpr wchar_t kBuyButton[] = L"btn_buyvip";
 
@@ -103,7 +106,7 @@ void CMainFrame::PlaceWindow() noexcept {
     const int screenHeight = ::GetSystemMetrics(SM_CYFULLSCREEN);
     RECT rc = {};
     ::GetWindowRect(m_hWnd, &rc);
-    // Placed without activation: the focus comes from the entry's show that follows the creation.
+    // Placed without activation; the entry's show does not activate it either.
     ::SetWindowPos(m_hWnd, HWND_TOPMOST, screenWidth - (rc.right - rc.left),
                    screenHeight - (rc.bottom - rc.top), 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
 }
@@ -129,6 +132,30 @@ LRESULT CMainFrame::OnLButtonDownMessage(UINT /*uMsg*/, WPARAM /*wParam*/, LPARA
     return 0;
 }
 
+LRESULT CMainFrame::OnCloseMessage(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM /*lParam*/, bool& bHandled) {
+    // Never destroyed by a close: a window gone without its action would leave the loop waiting.
+    bHandled = true;
+    OnCloseClicked();
+    return 0;
+}
+
+LRESULT CMainFrame::OnDestroyMessage(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM /*lParam*/, bool& bHandled) {
+    bHandled = false;
+    // Destroyed some other way before any action: nothing else would ever end the message loop.
+    if (!m_bActionTaken) {
+        m_bActionTaken = true;
+        ::PostQuitMessage(0);
+    }
+    return 0;
+}
+
+bool CMainFrame::OnDefaultKey(WPARAM key) {
+    if (key != VK_ESCAPE)
+        return false;
+    OnCloseClicked();
+    return true;
+}
+
 void CMainFrame::OnNotify(Tamsk::TNotifyMsgUI& msg) {
     if (msg.strType == L"click") {
         const CUIString name = msg.pSender ? msg.pSender->GetName() : CUIString();
@@ -145,9 +172,10 @@ void CMainFrame::OnNotify(Tamsk::TNotifyMsgUI& msg) {
 }
 
 bool CMainFrame::BeginAction() noexcept {
-    // The window is hidden before anything else happens, so a hidden window has had its action.
-    if (!::IsWindowVisible(m_hWnd))
+    // Closes and clicks queued during the pause arrive after it: they find the action taken.
+    if (m_bActionTaken)
         return false;
+    m_bActionTaken = true;
     Show(false, true);
     return true;
 }
@@ -174,8 +202,11 @@ void CMainFrame::OnBuyClicked() noexcept {
     case PopupVariant::Benefit:
         if (HWND host = FindHostWindow()) {
             ::SetForegroundWindow(host);
-            // Synchronous: a host that does not answer holds the popup here until it does.
-            ::SendMessageW(host, kHostMessage, 0, 0);
+            // Sent, not posted, but a host that does not answer in time is given up on: "lfl" is stamped
+            // and the run ends all the same.
+            DWORD_PTR reply = 0;
+            (void)::SendMessageTimeoutW(host, kHostMessage, 0, 0, SMTO_NORMAL | SMTO_ABORTIFHUNG,
+                                        kHostReplyTimeoutMs, &reply);
         }
         config.StampClick(L"lfl");
         break;

@@ -52,6 +52,11 @@ public:
     LPCWSTR SkinResourceName() const override;
     LRESULT OnNcHitTestMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
     LRESULT OnLButtonDownMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+    // Every way of closing (Alt+F4, the system menu, WM_CLOSE from outside) is the close button's action.
+    LRESULT OnCloseMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+    LRESULT OnDestroyMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+    // Escape closes; no other key acts.
+    bool OnDefaultKey(WPARAM key) override;
 
     void OnNotify(Tamsk::TNotifyMsgUI& msg) override;
 
@@ -62,7 +67,7 @@ private:
     void PlaceWindow() noexcept;
     void OnCloseClicked() noexcept;
     void OnBuyClicked() noexcept;
-    // Hides the window; false when it is hidden already, so that each action runs at most once.
+    // Hides the window; false when an action ran already, so that only one ever runs.
     bool BeginAction() noexcept;
     static void EndAction() noexcept;
 
@@ -74,4 +79,5 @@ private:
     Tamsk::CUIString m_strBuyHotImage;
     Tamsk::CUIString m_strBuyPushedImage;
     PopupVariant m_nVariant;
+    bool m_bActionTaken = false;
 };

@@ -4,12 +4,16 @@
 # click-log and pay-page endpoints, a recording stand-in browser is the system's http handler, and
 # Nudgebox.exe /start (the test build, with loopback endpoints) runs once with the diagnostic log on.
 #
-# With a display (DISPLAY set) the popup appears there and waits for your click. Without one it runs
-# on a private Xvfb screen: the popup is captured into docs/popup-<variant>.png, its buy button is
-# pressed, and the program ends by itself. Either way the account of the run is printed: the log, the
-# host's messages, the browser's command line, the pop-history stamps and the reports received.
+# With a display (DISPLAY set) the popup appears there and waits for your click. It comes without taking
+# the keyboard (what you type goes on reaching your program); only the mouse presses its buttons, and
+# Escape (once you clicked it), Alt+F4 or a close from outside end it like its close button. Without a
+# display it runs on a private Xvfb screen: the popup is captured into docs/popup-<variant>.png, its buy
+# button is pressed, and the program ends by itself. Either way the account of the run is printed: the
+# log, the host's messages, the browser's command line, the pop-history stamps and the reports received.
+# "busy" puts a caption-less full-screen window in the foreground (a game or a video, to the program):
+# there is no popup, only the log line "user busy, no popup .".
 #
-# Usage: scripts/demo.sh [benefit|renewal|upgrade]   (default benefit)
+# Usage: scripts/demo.sh [benefit|renewal|upgrade|busy]   (default benefit)
 #        NUDGE_DEMO_HEADLESS=1 scripts/demo.sh ...   (Xvfb and the screenshot even with a display)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,7 +27,8 @@ case "$variant" in
            buy_centre=(170 200) ;;
   upgrade) host_state=(--logged-in 1 --active 0 --expiry now-30d --sign "upgrade-demo-sign")
            history="IsFristPopNudgebox=0"; buy_centre=(175 210) ;;
-  *) echo "usage: $0 [benefit|renewal|upgrade]" >&2; exit 2 ;;
+  busy) host_state=(--logged-in 0 --foreground fullscreen); history=""; buy_centre=(140 200) ;;
+  *) echo "usage: $0 [benefit|renewal|upgrade|busy]" >&2; exit 2 ;;
 esac
 
 interactive=0
@@ -132,7 +137,7 @@ done
 if [ -z "$popup" ]; then
   echo "   no popup appeared"
 elif [ "$interactive" = 1 ]; then
-  echo "   the popup is on your screen: press one of its buttons"
+  echo "   the popup is on your screen: press one of its buttons (or close it: Escape, Alt+F4)"
 else
   sleep 1 # the first paint
   eval "$(xdotool getwindowgeometry --shell "$popup" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <psapi.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -50,6 +49,15 @@ std::wstring QuotedProgram(const std::wstring& path) {
 
 } // namespace
 
+void StartOrShellOpen(const std::wstring& commandLine, const wchar_t* url) noexcept {
+    // A line cut to fit could lose the URL's closing quote or open another page; the shell takes the
+    // URL whole.
+    if (FitsCommandLine(commandLine))
+        StartCommandLine(commandLine);
+    else
+        ShellOpenUrl(url);
+}
+
 std::wstring EscapeUrlQuotes(const wchar_t* url) noexcept {
     try {
         std::wstring out;
@@ -80,8 +88,12 @@ std::wstring QuoteUrlArgument(const wchar_t* url) noexcept {
     }
 }
 
+bool FitsCommandLine(const std::wstring& commandLine) noexcept {
+    return commandLine.size() <= kCommandLineCapacity - 1;
+}
+
 void StartCommandLine(const std::wstring& commandLine) noexcept {
-    if (commandLine.empty() || commandLine.size() > kCommandLineCapacity - 1)
+    if (commandLine.empty() || !FitsCommandLine(commandLine))
         return;
     // CreateProcessW may write into its command line: give it a buffer of its own.
     wchar_t buffer[kCommandLineCapacity] = {};
@@ -89,7 +101,8 @@ void StartCommandLine(const std::wstring& commandLine) noexcept {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, buffer, nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process))
+    // No handle of this program goes to the browser: an open report connection would live on in it.
+    if (!CreateProcessW(nullptr, buffer, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return;
     nudge::UniqueHandle processHandle(process.hProcess);
     nudge::UniqueHandle threadHandle(process.hThread);
@@ -108,12 +121,16 @@ bool FindRunningBrowser(std::vector<BrowserProcessRecord>& list) noexcept {
         CharUpperBuffW(name, lstrlenW(name));
         if (!IsKnownBrowserName(name))
             continue;
-        // A browser that cannot be opened (another user's, an elevated one) is passed over.
-        nudge::UniqueHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, entry.th32ProcessID));
+        // A browser that cannot be opened (another user's, an elevated one) is passed over. The image
+        // name needs only the smallest right, and it reads from the kernel, not from the process's own
+        // module list, which this 32-bit program cannot walk in a 64-bit browser.
+        nudge::UniqueHandle process(
+            OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
         if (!process)
             continue;
         wchar_t path[MAX_PATH] = {};
-        if (GetModuleFileNameExW(process.get(), nullptr, path, MAX_PATH) == 0)
+        DWORD length = MAX_PATH;
+        if (!QueryFullProcessImageNameW(process.get(), 0, path, &length))
             path[0] = L'\0';
         path[MAX_PATH - 1] = L'\0';
         try {
@@ -203,7 +220,7 @@ void LaunchInternetExplorer(const wchar_t* url) noexcept {
         return;
     }
     try {
-        StartCommandLine(QuotedProgram(program) + QuoteUrlArgument(url));
+        StartOrShellOpen(QuotedProgram(program) + QuoteUrlArgument(url), url);
     } catch (...) {
     }
 }
@@ -214,7 +231,7 @@ void OpenUrlAfterBrowserSearch(const wchar_t* url, const BrowserProcessRecord* r
     if (running && !running->m_strPath.empty()) {
         try {
             // The URL carries the host's sign: keep it one argument, whatever it contains.
-            StartCommandLine(QuotedProgram(running->m_strPath) + QuoteUrlArgument(url));
+            StartOrShellOpen(QuotedProgram(running->m_strPath) + QuoteUrlArgument(url), url);
         } catch (...) {
         }
         return;

@@ -33,9 +33,13 @@ void ShellOpenUrl(const wchar_t* url) noexcept;
 // Internet Explorer's program file from its App Paths key (or Program Files when that key names none).
 [[nodiscard]] bool FindInternetExplorer(std::wstring& path) noexcept;
 void LaunchInternetExplorer(const wchar_t* url) noexcept;
-// Starts the command line without waiting. A line that does not fit kCommandLineCapacity is not started:
-// a cut line could lose the URL's closing quote or open a different page.
+// Starts the command line without waiting; the new process inherits no handle. A line that does not fit
+// kCommandLineCapacity is not started: a cut line could lose the URL's closing quote or open a different
+// page.
 void StartCommandLine(const std::wstring& commandLine) noexcept;
+[[nodiscard]] bool FitsCommandLine(const std::wstring& commandLine) noexcept;
+// The command line when it fits; otherwise the URL through the shell (ShellOpenUrl).
+void StartOrShellOpen(const std::wstring& commandLine, const wchar_t* url) noexcept;
 
 // The URL as one command-line argument: in double quotes, any double quote inside percent-encoded and
 // backslashes before the closing quote doubled, so the browser reads back exactly the URL.

@@ -23,6 +23,13 @@ bool EnsureCurlGlobalInit() noexcept {
     return result == CURLE_OK;
 }
 
+// Where libcurl's write callback puts the body, and how much of it the caller takes.
+struct BodySink {
+    std::vector<std::uint8_t>* body;
+    std::size_t limit; // 0: no limit
+    bool overflowed;
+};
+
 struct EasyCleanup {
     void operator()(CURL* curl) const noexcept { curl_easy_cleanup(curl); }
 };
@@ -102,10 +109,17 @@ void CHttpPageClient::RunRequest() noexcept {
     }
 }
 
-std::size_t CHttpPageClient::WriteBody(char* data, std::size_t size, std::size_t count, void* body) noexcept {
+std::size_t CHttpPageClient::WriteBody(char* data, std::size_t size, std::size_t count, void* sink) noexcept {
     const std::size_t bytes = size * count;
+    auto* to = static_cast<BodySink*>(sink);
+    auto* vec = to->body;
+    // A server that never stops sending would otherwise take all the memory there is; a short count
+    // makes libcurl end the transfer as failed.
+    if (to->limit != 0 && (vec->size() > to->limit || bytes > to->limit - vec->size())) {
+        to->overflowed = true;
+        return 0;
+    }
     try {
-        auto* vec = static_cast<std::vector<std::uint8_t>*>(body);
         vec->insert(vec->end(), reinterpret_cast<const std::uint8_t*>(data),
                     reinterpret_cast<const std::uint8_t*>(data) + bytes);
     } catch (...) {
@@ -137,6 +151,18 @@ private:
     std::size_t m_size;
 };
 
+} // namespace
+
+int CHttpPageClient::FailTransfer(const void* sink) noexcept {
+    // libcurl's own text for a refused write says nothing of the reason.
+    if (static_cast<const BodySink*>(sink)->overflowed)
+        std::snprintf(m_szError, sizeof m_szError, "the reply body passed the limit of %lu bytes",
+                      static_cast<unsigned long>(m_nMaxBodySize));
+    return 1;
+}
+
+namespace {
+
 bool ReadStatus(CURL* curl, std::int32_t& status) noexcept {
     long code = 0;
     if (curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code) != CURLE_OK)
@@ -155,6 +181,7 @@ int CHttpPageClient::PerformGet(const CHttpPageRequest& request, std::vector<std
     if (!curl)
         return 1;
     TransferSteps step(m_szError, sizeof m_szError);
+    BodySink sink{&body, m_nMaxBodySize, false};
     CURL* c = curl.get();
     if (!step.Ok(curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_szError)) ||
         !step.Ok(curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(m_nTimeout))) ||
@@ -163,10 +190,10 @@ int CHttpPageClient::PerformGet(const CHttpPageRequest& request, std::vector<std
         !step.Ok(curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L)) ||
         !step.Ok(curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects)) ||
         !step.Ok(curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &CHttpPageClient::WriteBody)) ||
-        !step.Ok(curl_easy_setopt(c, CURLOPT_WRITEDATA, &body)) ||
+        !step.Ok(curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink)) ||
         // Whatever m_nTimeout holds, a GET has 30 seconds in all.
         !step.Ok(curl_easy_setopt(c, CURLOPT_TIMEOUT, kGetTotalTimeout)) || !step.Ok(curl_easy_perform(c)))
-        return 1;
+        return FailTransfer(&sink);
     return ReadStatus(c, status) ? 0 : 1;
 }
 
@@ -180,13 +207,14 @@ int CHttpPageClient::PerformPost(const CHttpPageRequest& request, std::vector<st
     if (!curl)
         return 1;
     TransferSteps step(m_szError, sizeof m_szError);
+    BodySink sink{&body, m_nMaxBodySize, false};
     CURL* c = curl.get();
     if (!step.Ok(curl_easy_setopt(c, CURLOPT_ERRORBUFFER, m_szError)) ||
         !step.Ok(curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(m_nTimeout))) ||
         !step.Ok(curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(m_nConnectTimeout))) ||
         !step.Ok(curl_easy_setopt(c, CURLOPT_URL, request.m_strUrl.c_str())) ||
         !step.Ok(curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &CHttpPageClient::WriteBody)) ||
-        !step.Ok(curl_easy_setopt(c, CURLOPT_WRITEDATA, &body)))
+        !step.Ok(curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink)))
         return 1;
     curl_httppost* first = nullptr;
     curl_httppost* last = nullptr;
@@ -203,6 +231,6 @@ int CHttpPageClient::PerformPost(const CHttpPageRequest& request, std::vector<st
         }
     }
     if (!step.Ok(curl_easy_setopt(c, CURLOPT_HTTPPOST, form.get())) || !step.Ok(curl_easy_perform(c)))
-        return 1;
+        return FailTransfer(&sink);
     return ReadStatus(c, status) ? 0 : 1;
 }

@@ -57,6 +57,8 @@ public:
     nudge::UniqueHandle m_hThread;
     std::int32_t m_nConnectTimeout = 30; // seconds
     std::int32_t m_nTimeout = 60;        // seconds; a POST's limit, a GET always has 30
+    // The most body bytes the caller takes; a reply that passes it fails the transfer. 0: no limit.
+    std::size_t m_nMaxBodySize = 0;
     std::unique_ptr<CHttpPageRequest> m_pRequest;
     std::unique_ptr<CHttpPageResponse> m_pResponse;
 
@@ -69,7 +71,9 @@ private:
                    std::int32_t& status) noexcept;
     int PerformPost(const CHttpPageRequest& request, std::vector<std::uint8_t>& body,
                     std::int32_t& status) noexcept;
-    static std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* body) noexcept;
+    // 1, with the error text saying so when the body passed m_nMaxBodySize.
+    int FailTransfer(const void* sink) noexcept;
+    static std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* sink) noexcept;
 
     // libcurl's message for this client's transfer; each transfer has its own.
     char m_szError[256] = {};

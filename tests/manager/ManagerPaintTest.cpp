@@ -223,6 +223,118 @@ TEST_F(ManagerPaint, PartialRepaintsAndTheFullRepaintAfterRestore) {
     EXPECT_EQ(Hex(Bits(210, 20)), Hex(0xFF0000FF));
 }
 
+namespace {
+
+// The framework calls UpdateLayeredWindow through this program's import table (it is linked in): a
+// counting stand-in there sees every frame presented, in order with the window's own messages.
+using UpdateLayeredFn = BOOL(WINAPI*)(HWND, HDC, POINT*, SIZE*, HDC, POINT*, COLORREF, BLENDFUNCTION*, DWORD);
+UpdateLayeredFn g_realUpdateLayered = nullptr;
+int g_framesPresented = 0;
+
+BOOL WINAPI CountingUpdateLayered(HWND hWnd, HDC dst, POINT* ptDst, SIZE* size, HDC src, POINT* ptSrc,
+                                  COLORREF key, BLENDFUNCTION* blend, DWORD flags) {
+    ++g_framesPresented;
+    return g_realUpdateLayered(hWnd, dst, ptDst, size, src, ptSrc, key, blend, flags);
+}
+
+void** ImportSlot(const char* dll, const char* function) {
+    auto* base = reinterpret_cast<BYTE*>(::GetModuleHandleW(nullptr));
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* desc = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + dir.VirtualAddress);
+         desc->Name != 0; ++desc) {
+        if (lstrcmpiA(reinterpret_cast<const char*>(base + desc->Name), dll) != 0) {
+            continue;
+        }
+        auto* names = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + desc->OriginalFirstThunk);
+        auto* slots = reinterpret_cast<IMAGE_THUNK_DATA*>(base + desc->FirstThunk);
+        for (; names->u1.AddressOfData != 0; ++names, ++slots) {
+            if (IMAGE_SNAP_BY_ORDINAL(names->u1.Ordinal)) {
+                continue;
+            }
+            const auto* byName =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + names->u1.AddressOfData);
+            if (lstrcmpA(reinterpret_cast<const char*>(byName->Name), function) == 0) {
+                return reinterpret_cast<void**>(&slots->u1.Function);
+            }
+        }
+    }
+    return nullptr;
+}
+
+class CShowWatchFrame : public CTestFrame {
+public:
+    LRESULT ProcessMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override {
+        if ((uMsg == WM_WINDOWPOSCHANGING || uMsg == WM_WINDOWPOSCHANGED) &&
+            (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) != 0) {
+            // Asked before the manager sees the message: what holds when the show begins and ends.
+            const bool layered = (::GetWindowLongW(m_hWnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+            (uMsg == WM_WINDOWPOSCHANGING ? layeredWhenShowing : layeredWhenShown).push_back(layered);
+            if (uMsg == WM_WINDOWPOSCHANGED) {
+                framesWhenShown.push_back(g_framesPresented);
+            }
+        }
+        return CTestFrame::ProcessMessage(uMsg, wParam, lParam);
+    }
+    std::vector<bool> layeredWhenShowing, layeredWhenShown;
+    std::vector<int> framesWhenShown;
+};
+
+} // namespace
+
+// A per-pixel-alpha window is never seen without its layered style or before its first frame: on Windows
+// either shows an opaque, unpainted rectangle for a moment. Every way of showing it.
+TEST(ManagerPaintShow, PerPixelAlphaWindowIsLayeredAndPresentedBeforeItIsVisible) {
+    void** slot = ImportSlot("user32.dll", "UpdateLayeredWindow");
+    ASSERT_NE(slot, nullptr);
+    DWORD old = 0;
+    ASSERT_TRUE(::VirtualProtect(slot, sizeof *slot, PAGE_READWRITE, &old));
+    g_realUpdateLayered = reinterpret_cast<UpdateLayeredFn>(*slot);
+    *slot = reinterpret_cast<void*>(&CountingUpdateLayered);
+
+    const struct {
+        const char* name;
+        std::function<void(HWND)> show;
+    } ways[] = {
+        {"ShowWindow without activation", [](HWND h) { ::ShowWindow(h, SW_SHOWNOACTIVATE); }},
+        {"ShowWindow activated", [](HWND h) { ::ShowWindow(h, SW_SHOWNORMAL); }},
+        {"SetWindowPos with SWP_SHOWWINDOW",
+         [](HWND h) {
+             ::SetWindowPos(h, HWND_TOPMOST, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        CShowWatchFrame frame;
+        ASSERT_NE(
+            frame.CreateNative(nullptr, L"test", WS_POPUP, WS_EX_TOOLWINDOW, kLeft, kTop, kWidth, kHeight),
+            nullptr);
+        auto* root = new CContainerUI;
+        root->ApplyAttribute(L"bkcolor", L"#FF00FF00");
+        frame.manager.SetPerPixelAlpha(true);
+        frame.manager.AttachRoot(root);
+        const int before = g_framesPresented;
+        way.show(frame.Handle());
+        ASSERT_TRUE(::IsWindowVisible(frame.Handle()));
+        EXPECT_EQ(frame.layeredWhenShowing, std::vector<bool>{true});
+        EXPECT_EQ(frame.layeredWhenShown, std::vector<bool>{true});
+        ASSERT_EQ(frame.framesWhenShown.size(), 1u);
+        EXPECT_GT(frame.framesWhenShown[0], before) << "no frame was presented by the time it was shown";
+        EXPECT_EQ(Hex(frame.manager.GetOffscreenBits()[0]), Hex(0xFF00FF00)) << "the frame is the tree's";
+        // Hidden and shown again: the frame comes again before the window does.
+        ::ShowWindow(frame.Handle(), SW_HIDE);
+        way.show(frame.Handle());
+        ASSERT_EQ(frame.framesWhenShown.size(), 2u);
+        EXPECT_GT(frame.framesWhenShown[1], frame.framesWhenShown[0]);
+        // The first WM_PAINT still follows the show, as it always did.
+        PumpFor(200);
+        EXPECT_GE(frame.Count(WM_PAINT), 1u);
+    }
+    *slot = reinterpret_cast<void*>(g_realUpdateLayered);
+    ::VirtualProtect(slot, sizeof *slot, old, &old);
+}
+
 // A hidden root is not laid out again when the window grows, so nothing else drops the image: painting the
 // larger client area into the smaller image would write past its end.
 TEST(ManagerPaintResize, ImageFollowsTheClientSizeWhileTheRootIsHidden) {

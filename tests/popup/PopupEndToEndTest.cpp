@@ -7,6 +7,7 @@
 #include <winsock2.h>
 #include <windows.h>
 
+#include <psapi.h>
 #include <shlobj.h>
 #include <stb_image.h>
 
@@ -247,6 +248,12 @@ public:
         return code;
     }
     DWORD ProcessId() const { return m_pi.dwProcessId; }
+    // The process's private bytes now.
+    SIZE_T PrivateBytes() const {
+        PROCESS_MEMORY_COUNTERS counters{};
+        counters.cb = sizeof counters;
+        return GetProcessMemoryInfo(m_pi.hProcess, &counters, sizeof counters) ? counters.PagefileUsage : 0;
+    }
 
     // The process's visible top-level window of the class, waited for.
     HWND WaitForWindow(const wchar_t* className, const wchar_t* title, DWORD timeoutMs) const {
@@ -268,8 +275,9 @@ private:
     bool m_bStarted = false;
 };
 
-// A window of the test's own that holds the foreground before the popup comes, so that the host's
-// coming forward is the popup's doing.
+// A window of the test's own with an edit box that has the keyboard: it holds the foreground before the
+// popup comes (so that the host's coming forward is the popup's doing), and it is the program the user is
+// typing in.
 class ForegroundHolder {
 public:
     ForegroundHolder() {
@@ -279,9 +287,12 @@ public:
         wc.lpszClassName = L"NudgePopupTestHolder";
         RegisterClassW(&wc);
         m_hWnd = CreateWindowExW(0, wc.lpszClassName, L"holder", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10,
-                                 200, 100, nullptr, nullptr, wc.hInstance, nullptr);
+                                 300, 120, nullptr, nullptr, wc.hInstance, nullptr);
+        m_hEdit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 260, 24, m_hWnd,
+                                  nullptr, wc.hInstance, nullptr);
         SetForegroundWindow(m_hWnd);
-        Pump();
+        SetFocus(m_hEdit);
+        PumpFor(200);
     }
     ~ForegroundHolder() {
         if (m_hWnd)
@@ -289,15 +300,62 @@ public:
     }
     ForegroundHolder(const ForegroundHolder&) = delete;
     ForegroundHolder& operator=(const ForegroundHolder&) = delete;
-    static void Pump() {
-        MSG msg;
-        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&msg);
+    static void PumpFor(DWORD ms) {
+        for (const ULONGLONG end = GetTickCount64() + ms; GetTickCount64() < end; Sleep(10)) {
+            MSG msg;
+            while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
     }
+    std::wstring Text() const {
+        wchar_t text[64] = {};
+        GetWindowTextW(m_hEdit, text, 64);
+        return text;
+    }
+    HWND Window() const { return m_hWnd; }
+    HWND Edit() const { return m_hEdit; }
 
 private:
     HWND m_hWnd = nullptr;
+    HWND m_hEdit = nullptr;
 };
+
+// A key as the system posts it to the window with the keyboard focus; the popup's loop makes the
+// characters itself.
+void PostKey(HWND window, UINT vk, bool alt = false) {
+    const LPARAM down =
+        1 | static_cast<LPARAM>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC) << 16) | (alt ? 1 << 29 : 0);
+    PostMessageW(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, down);
+    PostMessageW(window, alt ? WM_SYSKEYUP : WM_KEYUP, vk, down | (1 << 30) | (1u << 31));
+}
+
+// The click-log events the server has seen, by event id.
+std::multiset<std::string> Events(test::LoopbackHttpServer& server) {
+    std::multiset<std::string> events;
+    for (const test::SeenRequest& request : server.Requests())
+        events.insert(QueryValue(ClickLogQuery(request), "eventid"));
+    return events;
+}
+
+// Class, process and state of a window, for a failure message.
+std::string WindowText(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    return Utf8(name) + " of process " + std::to_string(pid) +
+           (IsWindowVisible(window) ? ", visible" : ", hidden");
+}
+
+bool WaitHidden(HWND window) {
+    for (int i = 0; i < 100; ++i, Sleep(10)) {
+        if (!IsWindowVisible(window))
+            return true;
+    }
+    return false;
+}
 
 enum class Press { Close, Buy };
 
@@ -611,6 +669,213 @@ TEST_F(PopupEndToEnd, StalledClickLogServerDoesNotHoldTheExit) {
     // The transfers would wait far longer than this for a reply: the exit comes with the pause.
     EXPECT_LT(GetTickCount64() - clicked, kPauseMs + 1000);
     EXPECT_TRUE(server.WaitForRequests(2, 1000)) << "the close report was sent all the same";
+}
+
+test::CannedReply StatusOne(const test::SeenRequest&) {
+    return test::CannedReply{test::HttpResponse(200, "OK", "{\"status\":1}")};
+}
+
+// Alt+F4, the system menu's Close, a WM_CLOSE from outside and Escape all run the close button's action:
+// hidden, "2001" reported, the pause, exit code 0, nothing stamped. Once: a second close, a key and a
+// click that wait in the queue during the pause do nothing more.
+TEST_F(PopupEndToEnd, EveryWayOfClosingRunsTheCloseActionOnce) {
+    const struct {
+        const char* name;
+        void (*close)(HWND);
+    } ways[] = {
+        {"Alt+F4", [](HWND popup) { PostKey(popup, VK_F4, true); }},
+        {"the system menu's Close", [](HWND popup) { PostMessageW(popup, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"WM_CLOSE from outside", [](HWND popup) { PostMessageW(popup, WM_CLOSE, 0, 0); }},
+        {"Escape", [](HWND popup) { PostKey(popup, VK_ESCAPE); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        InstallHostTree("");
+        test::LoopbackHttpServer server;
+        ASSERT_TRUE(server.Start(kEndpointPort, StatusOne));
+        test::HostSim host(kBenefitHost);
+        ASSERT_TRUE(host.Ready());
+        Program program(test::BinaryPath(L"app\\Nudgebox.exe"));
+        const HWND popup = program.WaitForWindow(L"Nudgebox", nullptr, 20000);
+        ASSERT_NE(popup, nullptr);
+        way.close(popup);
+        PostMessageW(popup, WM_CLOSE, 0, 0);
+        PostKey(popup, VK_ESCAPE);
+        PostMessageW(popup, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(140, 200));
+        PostMessageW(popup, WM_LBUTTONUP, 0, MAKELPARAM(140, 200));
+        ASSERT_TRUE(WaitHidden(popup));
+        const ULONGLONG hiddenAt = GetTickCount64();
+        EXPECT_TRUE(program.Running()) << "ended before its pause";
+        const std::optional<DWORD> code = program.WaitForExit(20000);
+        ASSERT_TRUE(code.has_value()) << "the run did not end";
+        EXPECT_EQ(*code, 0u);
+        EXPECT_LT(GetTickCount64() - hiddenAt, kPauseMs + 1000) << "more than one pause";
+        EXPECT_TRUE(server.WaitForRequests(2, 10000));
+        Sleep(300);
+        EXPECT_EQ(Events(server), (std::multiset<std::string>{"1002", "2001"}));
+        EXPECT_EQ(host.Record(), "");
+        for (const wchar_t* key : {L"lfl", L"xf", L"cz"})
+            EXPECT_EQ(Stamp(key), L"<absent>") << Utf8(key);
+    }
+}
+
+// The popup comes without taking the keyboard: what the user types goes on reaching the program they type
+// in. Even with the focus after a press on it, no key but Escape does anything.
+TEST_F(PopupEndToEnd, KeysStayWithTheUsersProgramAndNeverPressAButton) {
+    InstallHostTree("");
+    test::LoopbackHttpServer server;
+    ASSERT_TRUE(server.Start(kEndpointPort, StatusOne));
+    test::HostSim host(kBenefitHost);
+    ASSERT_TRUE(host.Ready());
+    ForegroundHolder typing;
+    ASSERT_EQ(GetForegroundWindow(), typing.Window());
+    Program program(test::BinaryPath(L"app\\Nudgebox.exe"));
+    const HWND popup = program.WaitForWindow(L"Nudgebox", nullptr, 20000);
+    ASSERT_NE(popup, nullptr);
+    typing.PumpFor(500);
+    EXPECT_TRUE(GetWindowLongPtrW(popup, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_EQ(GetForegroundWindow(), typing.Window())
+        << "the foreground went to " << WindowText(GetForegroundWindow());
+    GUITHREADINFO thread{};
+    thread.cbSize = sizeof thread;
+    ASSERT_TRUE(GetGUIThreadInfo(GetCurrentThreadId(), &thread));
+    EXPECT_EQ(thread.hwndFocus, typing.Edit()) << "the popup took the keyboard focus";
+    // Typed through the X server: a space and a return that once closed the popup unseen.
+    ASSERT_TRUE(RunUnix("xdotool type --delay 30 'a b' && xdotool key Return"));
+    for (int i = 0; i < 100 && typing.Text() != L"a b"; ++i)
+        typing.PumpFor(30);
+    EXPECT_EQ(typing.Text(), L"a b");
+    EXPECT_TRUE(IsWindowVisible(popup));
+
+    // Pressed on the buy button and let go outside it: no click, but the popup has the focus now.
+    RECT rc{};
+    GetWindowRect(popup, &rc);
+    ASSERT_TRUE(RunUnix("xdotool mousemove " + std::to_string(rc.left + 140) + " " +
+                        std::to_string(rc.top + 200) +
+                        " mousedown 1 sleep 0.3 mousemove 5 5 sleep 0.3 mouseup 1"));
+    for (UINT vk : {VK_TAB, VK_SPACE, VK_RETURN, VK_TAB, VK_SPACE, VK_RETURN})
+        PostKey(popup, vk);
+    Sleep(1000);
+    EXPECT_TRUE(IsWindowVisible(popup)) << "a key acted on a button";
+    EXPECT_TRUE(program.Running());
+    EXPECT_EQ(host.Record(), "") << "a key bought";
+    EXPECT_EQ(Events(server), (std::multiset<std::string>{"1002"}));
+
+    PostKey(popup, VK_ESCAPE);
+    const std::optional<DWORD> code = program.WaitForExit(20000);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0u);
+    EXPECT_TRUE(server.WaitForRequests(2, 10000));
+    EXPECT_EQ(Events(server), (std::multiset<std::string>{"1002", "2001"}));
+}
+
+// A full-screen program without a caption in the foreground means a busy user: one log line, exit code 0,
+// and nothing else at all. A maximised window with a caption is no such program.
+TEST_F(PopupEndToEnd, NoPopupOverAFullScreenProgram) {
+    LogCapture log{L"Nudgebox.exe"};
+    for (const bool fullScreen : {true, false}) {
+        SCOPED_TRACE(fullScreen ? "full screen" : "maximised with a caption");
+        InstallHostTree("");
+        log.Clear();
+        test::LoopbackHttpServer server;
+        ASSERT_TRUE(server.Start(kEndpointPort, StatusOne));
+        // A lapsed membership: a decision would take the one-time Renewal flag.
+        test::HostSim host(std::wstring(L"--logged-in 1 --active 0 --expiry now-3d --sign s --foreground ") +
+                           (fullScreen ? L"fullscreen" : L"maximised"));
+        ASSERT_TRUE(host.Ready()) << host.ReadyText();
+        Program program(test::BinaryPath(L"app\\Nudgebox.exe"));
+        ASSERT_TRUE(program.Started());
+        const std::wstring flag = L"IsFristPopNudgebox";
+        if (fullScreen) {
+            const std::optional<DWORD> code = program.WaitForExit(20000);
+            ASSERT_TRUE(code.has_value());
+            EXPECT_EQ(*code, 0u);
+            const std::vector<std::wstring> lines = log.Lines();
+            ASSERT_GE(lines.size(), 2u);
+            EXPECT_EQ(lines[lines.size() - 2], L"ure::Init....") << "the line follows the configuration";
+            EXPECT_EQ(lines.back(), L"user busy, no popup .");
+            const std::wstring ending = L"user busy, no popup .\r\n";
+            const std::string bytes = log.Bytes();
+            EXPECT_EQ(bytes.substr(bytes.size() - ending.size() * 2),
+                      std::string(reinterpret_cast<const char*>(ending.data()), ending.size() * 2));
+            EXPECT_EQ(ReadIniValue(VestigeIni(), L"Vip", flag.c_str()), L"<absent>") << "the flag was taken";
+            Sleep(500);
+            EXPECT_TRUE(server.Requests().empty()) << "a report went out";
+        } else {
+            const HWND popup = program.WaitForWindow(L"Nudgebox", nullptr, 20000);
+            ASSERT_NE(popup, nullptr) << "no popup over a maximised window";
+            EXPECT_EQ(log.Lines().back(), L"vip timer out .");
+            EXPECT_EQ(ReadIniValue(VestigeIni(), L"Vip", flag.c_str()), L"0");
+            PostMessageW(popup, WM_CLOSE, 0, 0);
+            const std::optional<DWORD> code = program.WaitForExit(20000);
+            ASSERT_TRUE(code.has_value());
+            EXPECT_EQ(*code, 0u);
+        }
+    }
+}
+
+// A host that takes its message but does not answer is given up on after five seconds: "lfl" is stamped
+// and the run ends with its pause.
+TEST_F(PopupEndToEnd, HungHostDoesNotHoldTheBenefitBuy) {
+    InstallHostTree("");
+    test::LoopbackHttpServer server;
+    ASSERT_TRUE(server.Start(kEndpointPort, StatusOne));
+    test::HostSim host(L"--logged-in 0 --reply-delay 12000");
+    ASSERT_TRUE(host.Ready());
+    ForegroundHolder holder;
+    Program program(test::BinaryPath(L"app\\Nudgebox.exe"));
+    const HWND popup = program.WaitForWindow(L"Nudgebox", nullptr, 20000);
+    ASSERT_NE(popup, nullptr);
+    RECT rc{};
+    GetWindowRect(popup, &rc);
+    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    ClickAt({rc.left + 140, rc.top + 200});
+    ASSERT_TRUE(WaitHidden(popup));
+    const ULONGLONG hiddenAt = GetTickCount64();
+    const std::optional<DWORD> code = program.WaitForExit(30000);
+    const ULONGLONG took = GetTickCount64() - hiddenAt;
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0u);
+    EXPECT_GE(took + 200, 5000 + kPauseMs) << "the host was not waited for";
+    EXPECT_LT(took, 5000 + kPauseMs + 1500) << "the hung host held the run";
+    EXPECT_EQ(host.Record(), "message 0x0489 wparam=0 lparam=0 foreground=1 window=0\n");
+    EXPECT_GE(_wtoi64(Stamp(L"lfl").c_str()), before);
+}
+
+// A click-log server that sends without end: each transfer stops at the reply limit, the process's
+// memory stays where it was, and the popup behaves as always.
+TEST_F(PopupEndToEnd, EndlessClickLogReplyIsCut) {
+    InstallHostTree("");
+    test::LoopbackHttpServer server;
+    ASSERT_TRUE(server.Start(kEndpointPort, [](const test::SeenRequest&) {
+        test::CannedReply reply{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"status\":1,"};
+        reply.endless = true;
+        return reply;
+    }));
+    test::HostSim host(kBenefitHost);
+    ASSERT_TRUE(host.Ready());
+    Program program(test::BinaryPath(L"app\\Nudgebox.exe"));
+    const HWND popup = program.WaitForWindow(L"Nudgebox", nullptr, 20000);
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(server.WaitForRequests(1, 10000));
+    Sleep(1000);
+    const SIZE_T first = program.PrivateBytes();
+    Sleep(3000);
+    const SIZE_T later = program.PrivateBytes();
+    ASSERT_NE(first, 0u);
+    EXPECT_LT(later, first + 4 * 1024 * 1024) << first << " bytes, 3 s later " << later;
+
+    RECT rc{};
+    GetWindowRect(popup, &rc);
+    ClickAt({rc.left + kCloseCentre.x, rc.top + kCloseCentre.y});
+    ASSERT_TRUE(WaitHidden(popup));
+    const ULONGLONG hiddenAt = GetTickCount64();
+    const std::optional<DWORD> code = program.WaitForExit(20000);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0u);
+    EXPECT_LT(GetTickCount64() - hiddenAt, kPauseMs + 1000);
+    EXPECT_TRUE(server.WaitForRequests(2, 5000));
+    EXPECT_EQ(Events(server), (std::multiset<std::string>{"1002", "2001"}));
 }
 
 // A program whose skin archive cannot be read says so in a message box and ends with exit code 1.

@@ -1,11 +1,13 @@
 // The popup's hit-test rule on its own: size borders, the drag area and the controls that keep the
 // mouse there. The popup's own skin has neither, which the end-to-end test checks on the real window.
+// And the one ending that no other process can cause: the window destroyed in the process itself.
 #include <gtest/gtest.h>
 
 #include <cwchar>
 #include <string>
 
 #include "app/MainFrame.h"
+#include "ui/core/UIResource.h"
 
 namespace {
 
@@ -77,6 +79,21 @@ TEST(PopupSkinRows, OneRowPerVariantAndNoneForOtherValues) {
              {row.szBkImage, row.szBuyNormalImage, row.szBuyHotImage, row.szBuyPushedImage})
             EXPECT_NE(std::wcsstr(image, folders[i]), nullptr) << i;
     }
+}
+
+// Destroyed before any action ran (a close runs the close action instead): the quit message is posted,
+// or the program's loop would wait for ever without a window.
+TEST(PopupWindow, DestroyedBeforeAnyActionPostsTheQuitMessage) {
+    Tamsk::SetAppInstance(::GetModuleHandleW(nullptr)); // this program carries the skin resource
+    CMainFrame frame(PopupVariant::Benefit);
+    ASSERT_NE(frame.CreateNative(nullptr, nullptr, WS_POPUP, WS_EX_TOOLWINDOW, 0, 0, 10, 10, nullptr),
+              nullptr);
+    ASSERT_NE(frame.Manager().GetRoot(), nullptr);
+    MSG msg;
+    EXPECT_FALSE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
+    ::DestroyWindow(frame.Handle());
+    ASSERT_TRUE(::PeekMessageW(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 0u);
 }
 
 } // namespace

@@ -107,6 +107,25 @@ std::vector<std::wstring> RunningKnownBrowsers() {
     return names;
 }
 
+// Ends the running stand-ins of that name that this test did not start itself.
+void EndBrowsersNamed(const wchar_t* name) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (lstrcmpiW(entry.szExeFile, name) != 0)
+            continue;
+        if (HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+            TerminateProcess(process, 0);
+            WaitForSingleObject(process, 5000);
+            CloseHandle(process);
+        }
+    }
+    CloseHandle(snapshot);
+}
+
 class BrowserRoutes : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -300,7 +319,7 @@ TEST_F(BrowserRoutes, ShellFailureStartsInternetExplorerOnTheWindowsDrive) {
     ExpectOnlyRecord(WindowsDriveIe());
 }
 
-TEST_F(BrowserRoutes, CommandLineThatDoesNotFitIsNotStarted) {
+TEST_F(BrowserRoutes, CommandLineThatDoesNotFitGoesToTheShell) {
     StartResident(L"chrome.exe");
     ASSERT_TRUE([] {
         for (int i = 0; i < 100; ++i, Sleep(50))
@@ -312,11 +331,69 @@ TEST_F(BrowserRoutes, CommandLineThatDoesNotFitIsNotStarted) {
     // Quotes, path, space and quoted URL: 999 characters fit, 1000 do not.
     const size_t room = kCommandLineCapacity - 1 - (path.size() + 3) - 2;
     const std::wstring fits = L"http://x/" + std::wstring(room - 9, L'a');
+    // Cut, the line could lose the closing quote or open another page: the shell takes the URL whole.
+    // (Wine's shell breaks on URLs from about 978 characters; this one stays below.)
+    ASSERT_LT(fits.size() + 1, 970u);
     OpenUrlInBrowser((fits + L"b").c_str());
-    Sleep(1500);
-    EXPECT_EQ(GetFileAttributesW(RecordOf(path).c_str()), INVALID_FILE_ATTRIBUTES);
+    ExpectUrlArrived(WaitForRecord(Program(L"defaultbrowser.exe")), fits + L"b");
+    ExpectOnlyRecord(Program(L"defaultbrowser.exe"));
+    DeleteFileW(RecordOf(Program(L"defaultbrowser.exe")).c_str());
     OpenUrlInBrowser(fits.c_str());
     ExpectUrlArrived(WaitForRecord(path), fits);
+}
+
+// A 64-bit browser, found from this 32-bit program: its image path comes from the kernel with the
+// smallest right, not from its module list, which a 32-bit program cannot read in a 64-bit process.
+TEST_F(BrowserRoutes, RunningBrowserOfTheOtherWordSizeIsFound) {
+    const std::wstring opera64 = Program(L"x64\\opera.exe");
+    CreateDirectoryW(Program(L"x64").c_str(), nullptr);
+    ASSERT_TRUE(
+        CopyFileW(BinaryPath(L"tests\\fakes\\nudge_fake_browser64.exe").c_str(), opera64.c_str(), FALSE));
+    std::wstring line = L"\"" + opera64 + L"\" --stay";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    m_residents.push_back(pi);
+    BOOL wow64 = TRUE;
+    IsWow64Process(pi.hProcess, &wow64);
+    BOOL selfWow64 = FALSE;
+    IsWow64Process(GetCurrentProcess(), &selfWow64);
+    EXPECT_NE(wow64, selfWow64) << "the stand-in is not of the other word size";
+    std::vector<BrowserProcessRecord> list;
+    for (int i = 0; i < 100 && list.empty(); ++i, Sleep(50))
+        (void)FindRunningBrowser(list);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].m_strName, L"OPERA.EXE");
+    EXPECT_EQ(lstrcmpiW(list[0].m_strPath.c_str(), opera64.c_str()), 0) << Utf8(list[0].m_strPath);
+
+    OpenUrlInBrowser(kUrl);
+    ExpectUrlArrived(WaitForRecord(opera64), kUrlArrives);
+    ExpectOnlyRecord(opera64);
+    DeleteFileW(RecordOf(opera64).c_str());
+}
+
+// The browser inherits no handle of the program: an inheritable pipe end of this process is closed for
+// good once this process closes it, which it would not be if the browser held a copy.
+TEST_F(BrowserRoutes, TheBrowserInheritsNoHandle) {
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inheritable, 0));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    StartCommandLine(L"\"" + Program(L"chrome.exe") + L"\" --stay");
+    std::vector<std::wstring> running;
+    for (int i = 0; i < 100 && running.empty(); ++i, Sleep(50))
+        running = RunningKnownBrowsers();
+    ASSERT_EQ(running, std::vector<std::wstring>{L"chrome.exe"});
+    CloseHandle(writeEnd);
+    DWORD available = 0;
+    const BOOL open = PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr);
+    const DWORD error = GetLastError();
+    EXPECT_FALSE(open) << "the browser holds a copy of the pipe's write end";
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_BROKEN_PIPE));
+    CloseHandle(readEnd);
+    EndBrowsersNamed(L"chrome.exe");
 }
 
 TEST(BrowserQuoting, OrdinaryUrlsStayUnchangedInsideTheQuotes) {

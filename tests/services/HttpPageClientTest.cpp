@@ -34,6 +34,13 @@ CannedReply Route(const SeenRequest& request) {
         return {HttpResponse(200, "OK", kZeroBody), false};
     if (t == "/created")
         return {HttpResponse(201, "Created", "made"), false};
+    if (t == "/limit")
+        return {HttpResponse(200, "OK", std::string(1000, 'b')), false};
+    if (t == "/endless") {
+        CannedReply reply{"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n{\"status\":1,", false};
+        reply.endless = true;
+        return reply;
+    }
     if (t == "/form")
         return {HttpResponse(200, "OK", request.body), false};
     return {HttpResponse(500, "Server Error", "unexpected"), false};
@@ -119,6 +126,36 @@ TEST_F(HttpPageClientTest, PostSendsTheFormFieldsInOrder) {
     ASSERT_NE(second, std::string::npos);
     EXPECT_LT(first, second);
     EXPECT_NE(seen.body.find("two words"), std::string::npos);
+}
+
+// The caller's limit on the body: a reply up to it arrives whole, one byte more or one without end fails
+// the transfer, keeping no more than the limit.
+TEST_F(HttpPageClientTest, BodyPastTheCallersLimitFailsTheTransfer) {
+    struct Case {
+        const char* path;
+        std::size_t limit;
+        bool ok;
+    } cases[] = {
+        {"/limit", 0, true},       {"/limit", 1000, true},         {"/limit", 999, false},
+        {"/endless", 1000, false}, {"/endless", 64 * 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.limit));
+        CHttpPageClient client;
+        client.m_nMaxBodySize = c.limit;
+        client.GetPage((m_server.BaseUrl() + c.path).c_str());
+        ASSERT_NE(client.m_pResponse, nullptr);
+        const CHttpPageResponse& r = *client.m_pResponse;
+        EXPECT_EQ(r.m_bOk, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(r.m_vecBody.size(), 1000u);
+        } else {
+            EXPECT_LE(r.m_vecBody.size(), c.limit);
+            EXPECT_EQ(r.m_nStatus, -1);
+            EXPECT_EQ(r.m_strError,
+                      "the reply body passed the limit of " + std::to_string(c.limit) + " bytes");
+        }
+    }
 }
 
 TEST(HttpPageClientFailure, RefusedPortGivesErrorTextAndNoStatus) {

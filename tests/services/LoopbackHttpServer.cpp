@@ -160,6 +160,12 @@ void LoopbackHttpServer::Serve(SOCKET client) {
                 break;
             sent += static_cast<size_t>(put);
         }
+        if (reply.endless) {
+            const std::string filler(65536, ' ');
+            while (!m_stopping.load() &&
+                   send(client, filler.data(), static_cast<int>(filler.size()), 0) > 0) {
+            }
+        }
         shutdown(client, SD_SEND);
         // Let the client read everything before the socket goes.
         while (recv(client, buffer, sizeof buffer, 0) > 0) {

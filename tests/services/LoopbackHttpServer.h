@@ -25,6 +25,8 @@ struct SeenRequest {
 struct CannedReply {
     std::string bytes;   // sent as they are, then the connection is closed
     bool silent = false; // accept, read the request, then say nothing until the server stops
+    // After the bytes, send filler without end until the client goes or the server stops.
+    bool endless = false;
 };
 
 // Builds a whole response with Content-Length and Connection: close.

@@ -21,6 +21,9 @@ int main() {
         window.kind = Tamsk::SkinFromZipResource;
         window.resource = L"SKINDATA";
         window.file = L"nothere.xml";
+    } else if (mode == L"zip-resource-missing" || mode == L"zip-resource-empty") {
+        window.kind = Tamsk::SkinFromZipResource;
+        window.resource = mode == L"zip-resource-missing" ? L"NOSUCHSKIN" : L"EMPTYSKIN";
     } else if (mode == L"broken-markup") {
         window.file = L"<Window><VerticalLayout></Window>";
     } else if (mode != L"loads") {

@@ -88,16 +88,6 @@ TEST_F(WindowBase, ZipResourceSourceUsesTheArchiveInMemory) {
     EXPECT_EQ(RootName(window), L"root_zip");
 }
 
-TEST_F(WindowBase, MissingZipResourceLeavesAnEmptyWindowAndGoesOn) {
-    window.kind = SkinFromZipResource;
-    window.resource = L"NOSUCHSKIN";
-    ASSERT_NE(window.Create(), nullptr);
-    EXPECT_EQ(window.Manager().GetRoot(), nullptr);
-    EXPECT_EQ(window.treeReady, 0);
-    window.ShowAndPaint();
-    EXPECT_TRUE(::IsWindow(window));
-}
-
 int g_rootsDeleted = 0;
 bool CountDeletion(void*) {
     ++g_rootsDeleted;
@@ -195,6 +185,9 @@ TEST(WindowBaseFailure, UnloadableSkinShowsTheMessageBoxAndExitsWithOne) {
         {L"folder-missing", "a skin file missing from the folder"},
         {L"zip-member-missing", "a skin file missing inside the resource archive"},
         {L"broken-markup", "a document that does not parse"},
+        // Without an archive there is no skin either; an empty window would wait for ever.
+        {L"zip-resource-missing", "no archive resource of that name"},
+        {L"zip-resource-empty", "an archive resource without a byte"},
     };
     for (const auto& c : cases) {
         const TChildOutcome outcome = RunChild(c.mode);

@@ -38,6 +38,12 @@ const wchar_t kHelp[] =
     L"  --reply-delay MS    answer message 0x0489 only this long after recording it (default 0), as a\n"
     L"                      busy host would; the sender waits all the while.\n"
     L"\n"
+    L"A program the user is busy with (class \"HostsimForeground\", not the host's):\n"
+    L"  --foreground KIND   show one more window and give it the foreground. KIND fullscreen: no\n"
+    L"                      caption bits, covering the whole primary monitor, like a borderless\n"
+    L"                      full-screen game or video (Nudgebox then shows no popup); maximised: an\n"
+    L"                      ordinary window with a caption, maximised (not full-screen).\n"
+    L"\n"
     L"User-info section \"Local\\ZorvexUserInfo_MappingObject\" (1024 bytes, record by byte offset):\n"
     L"  --logged-in N       offset 4, signed 32-bit (default 0).\n"
     L"  --expiry T          offset 8, unsigned seconds since 1970 UTC; T is a number or now, now+S,\n"
@@ -54,8 +60,8 @@ const wchar_t kHelp[] =
     L"                        message 0x0489 wparam=W lparam=L foreground=0|1 window=INDEX\n"
     L"  --ready-file FILE   written once everything is set up: one line per window\n"
     L"                        window INDEX 0xHWND visible|hidden STYLE\n"
-    L"                      then \"section created\", \"section existed\" or \"section none\", then "
-    L"\"ready\".\n"
+    L"                      then \"foreground 0xHWND KIND\" with --foreground, then \"section created\",\n"
+    L"                      \"section existed\" or \"section none\", then \"ready\".\n"
     L"  --quit-file FILE    exit when FILE appears (polled every 50 ms).\n"
     L"  --timeout SECONDS   exit after this long (default 60; 0 = never).\n"
     L"  --help              this text.\n"
@@ -69,7 +75,10 @@ struct WindowSpec {
     std::wstring title = L"Zorvex";
 };
 
+enum class Foreground { None, FullScreen, Maximised };
+
 struct Options {
+    Foreground foreground = Foreground::None;
     std::vector<WindowSpec> windows;
     bool noWindow = false;
     LRESULT reply = 0;
@@ -215,6 +224,15 @@ bool ParseArgs(int argc, wchar_t** argv, Options& o, bool& help) {
             if (!value(v) || !ParseWindow(v, w))
                 return false;
             o.windows.push_back(w);
+        } else if (a == L"--foreground") {
+            if (!value(v))
+                return false;
+            if (v == L"fullscreen")
+                o.foreground = Foreground::FullScreen;
+            else if (v == L"maximised")
+                o.foreground = Foreground::Maximised;
+            else
+                return Fail(L"bad --foreground: ", v.c_str());
         } else if (a == L"--no-window") {
             o.noWindow = true;
         } else if (a == L"--reply") {
@@ -319,6 +337,36 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// The window the user is busy with, in the foreground; null when it cannot be made so.
+HWND ShowForegroundWindow(Foreground kind, HINSTANCE instance) {
+    HWND hwnd = nullptr;
+    if (kind == Foreground::FullScreen) {
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        const RECT& rc = monitor.rcMonitor;
+        hwnd = CreateWindowExW(0, L"HostsimForeground", L"full screen", WS_POPUP, rc.left, rc.top,
+                               rc.right - rc.left, rc.bottom - rc.top, nullptr, nullptr, instance, nullptr);
+        if (hwnd)
+            ShowWindow(hwnd, SW_SHOW);
+    } else {
+        hwnd = CreateWindowExW(0, L"HostsimForeground", L"maximised", WS_OVERLAPPEDWINDOW, 60, 60, 500, 300,
+                               nullptr, nullptr, instance, nullptr);
+        if (hwnd)
+            ShowWindow(hwnd, SW_SHOWMAXIMIZED);
+    }
+    for (int attempt = 0; hwnd && attempt < 40; ++attempt) {
+        SetForegroundWindow(hwnd);
+        MSG pending;
+        while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&pending);
+        if (GetForegroundWindow() == hwnd)
+            return hwnd;
+        Sleep(25);
+    }
+    return nullptr;
+}
+
 bool PublishSection(const Options& o, Handle& section, View& view, const char*& status) {
     status = "section none";
     if (o.noSection)
@@ -379,6 +427,10 @@ int wmain(int argc, wchar_t** argv) {
     if (!RegisterClassExW(&wc))
         return Fail(L"cannot register the window class"), 2;
     wc.lpszClassName = L"HostsimTimer";
+    if (!RegisterClassExW(&wc))
+        return Fail(L"cannot register the window class"), 2;
+    wc.lpszClassName = L"HostsimForeground";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     if (!RegisterClassExW(&wc))
         return Fail(L"cannot register the window class"), 2;
 
@@ -450,6 +502,18 @@ int wmain(int argc, wchar_t** argv) {
                       static_cast<unsigned long>(GetWindowLongPtrW(hwnd, GWL_STYLE)));
         ready += line;
     }
+    HWND foreground = nullptr;
+    if (o.foreground != Foreground::None) {
+        // Last, so that it stands above the host's windows as well.
+        foreground = ShowForegroundWindow(o.foreground, instance);
+        if (!foreground)
+            return Fail(L"cannot give the foreground window the foreground"), 2;
+        char line[120];
+        std::snprintf(line, sizeof line, "foreground 0x%llx %s\n",
+                      static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(foreground)),
+                      o.foreground == Foreground::FullScreen ? "fullscreen" : "maximised");
+        ready += line;
+    }
     ready += sectionStatus;
     ready += "\nready\n";
     if (!o.readyFile.empty()) {
@@ -469,6 +533,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     for (HWND hwnd : g_state.windows)
         DestroyWindow(hwnd);
+    if (foreground)
+        DestroyWindow(foreground);
     DestroyWindow(timerWindow);
     return 0;
 }

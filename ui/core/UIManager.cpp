@@ -200,6 +200,9 @@ void CWindowManagerUI::BindWindow(HWND hWnd) noexcept {
     DiscardOffscreen();
     m_hWnd = hWnd;
     m_hDcPaint = hWnd != nullptr ? ::GetDC(hWnd) : nullptr;
+    if (m_bPerPixelAlpha && hWnd != nullptr) {
+        EnsureLayeredStyle();
+    }
     CPtrArrayUI& managers = Managers();
     if (managers.IndexOf(this) < 0) {
         (void)managers.Push(this);
@@ -860,6 +863,16 @@ bool CWindowManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lPar
     case WM_PAINT:
         OnPaint();
         return true;
+    case WM_WINDOWPOSCHANGING:
+        PresentBeforeShow(reinterpret_cast<const WINDOWPOS*>(lParam));
+        break;
+    case WM_WINDOWPOSCHANGED:
+        // The frame shown was composed before the show; the first paint still lays focus and state.
+        if (m_bPerPixelAlpha && lParam != 0 &&
+            (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) != 0) {
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
+        }
+        break;
     case WM_CLOSE: {
         TControlEventUI event;
         event.ptMouse = m_ptLastMouse;
@@ -1221,12 +1234,39 @@ void CWindowManagerUI::PaintCaret(HDC hdc, const RECT& rcPaint) noexcept {
     CRendererUI::FillColor(hdc, rc, color);
 }
 
-void CWindowManagerUI::PaintPerPixelAlpha(const RECT& rcUpdate) noexcept {
-    // 1. the window must be layered for UpdateLayeredWindow.
+void CWindowManagerUI::SetPerPixelAlpha(bool on) noexcept {
+    m_bPerPixelAlpha = on;
+    if (on && m_hWnd != nullptr) {
+        EnsureLayeredStyle();
+    }
+}
+
+void CWindowManagerUI::EnsureLayeredStyle() noexcept {
     const LONG exStyle = ::GetWindowLongW(m_hWnd, GWL_EXSTYLE);
     if ((exStyle & WS_EX_LAYERED) == 0) {
         ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, exStyle | WS_EX_LAYERED);
     }
+}
+
+void CWindowManagerUI::PresentBeforeShow(const WINDOWPOS* pos) noexcept {
+    // A window shown before it is layered, or layered but without a frame, shows an opaque unpainted
+    // rectangle on Windows until its first WM_PAINT: compose and present while it is still hidden.
+    if (!m_bPerPixelAlpha || m_pRoot == nullptr || pos == nullptr || (pos->flags & SWP_SHOWWINDOW) == 0 ||
+        ::IsWindowVisible(m_hWnd)) {
+        return;
+    }
+    EnsureLayeredStyle();
+    LayoutIfNeeded();
+    // A "windowinit" listener may have detached the tree.
+    if (m_pRoot != nullptr) {
+        m_bFullRepaint = true;
+        PaintPerPixelAlpha(RECT{0, 0, 0, 0});
+    }
+}
+
+void CWindowManagerUI::PaintPerPixelAlpha(const RECT& rcUpdate) noexcept {
+    // 1. the window must be layered for UpdateLayeredWindow.
+    EnsureLayeredStyle();
     // 2. the rectangle to compose.
     RECT rcClient = {0, 0, 0, 0};
     ::GetClientRect(m_hWnd, &rcClient);

@@ -228,7 +228,8 @@ public:
     SIZE MaxTrackSize() const noexcept { return m_szMaxWindow; }
     void SetWindowOpacity(int opacity) noexcept;
     int WindowOpacity() const noexcept { return m_nOpacity; }
-    void SetPerPixelAlpha(bool on) noexcept { m_bPerPixelAlpha = on; }
+    // A bound window becomes layered at once: it must never be seen before its first frame.
+    void SetPerPixelAlpha(bool on) noexcept;
     bool IsPerPixelAlpha() const noexcept { return m_bPerPixelAlpha; }
     void SetGdiPlusText(bool on) noexcept { m_bUseGdiplusText = on; }
     bool UsesGdiPlusText() const noexcept { return m_bUseGdiplusText; }
@@ -316,6 +317,9 @@ private:
     void OnPaint() noexcept;
     void LayoutIfNeeded() noexcept;
     void PaintPerPixelAlpha(const RECT& rcUpdate) noexcept;
+    void EnsureLayeredStyle() noexcept;
+    // A per-pixel-alpha window about to be shown presents its first frame first (WM_WINDOWPOSCHANGING).
+    void PresentBeforeShow(const WINDOWPOS* pos) noexcept;
     void PaintOpaque(const PAINTSTRUCT& ps) noexcept;
     void PaintCaret(HDC hdc, const RECT& rcPaint) noexcept;
     void DiscardOffscreen() noexcept;

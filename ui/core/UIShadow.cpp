@@ -326,8 +326,9 @@ void CShadowUI::Create(CWindowManagerUI* manager) noexcept {
         m_Status |= StatusParentVisible;
         if (!::IsZoomed(parent) && !::IsIconic(parent)) {
             m_Status |= StatusVisible;
-            ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
+            // Drawn first: a layered window shown before its first frame flashes an empty rectangle.
             Update(parent);
+            ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
         }
     }
     m_OriParentProc = ::GetWindowLongPtrW(parent, GWLP_WNDPROC);
@@ -538,8 +539,9 @@ LRESULT CALLBACK CShadowUI::ParentProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
     case WM_SHOWWINDOW:
         if (wParam != FALSE) {
             if ((self->m_Status & StatusParentVisible) == 0) {
-                self->m_bUpdate = true;
+                // Drawn before it is shown, like the first time (see Create).
                 self->m_Status |= StatusParentVisible;
+                self->Update(hWnd);
                 self->ShowShadowWindow();
                 self->Move(hWnd);
             }

@@ -35,6 +35,12 @@ RECT RelativeWorkArea(HWND hWnd) noexcept {
     return rc;
 }
 
+// A window without its skin is of no use: say so and end the process.
+[[noreturn]] void EndForUnloadableSkin() noexcept {
+    ::MessageBoxW(nullptr, kSkinLoadFailedText, kSkinLoadFailedCaption, MB_OK | MB_ICONERROR);
+    ::ExitProcess(1);
+}
+
 int DecimalResourceNumber(const CUIString& text) noexcept {
     return static_cast<int>(std::wcstol(text.Text(), nullptr, 10));
 }
@@ -260,8 +266,10 @@ LRESULT WindowImplBase::OnCreateMessage(UINT, WPARAM, LPARAM, bool& bHandled) {
     ::SetWindowLongW(m_hWnd, GWL_STYLE, style | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     RECT rcClient = {0, 0, 0, 0};
     ::GetClientRect(m_hWnd, &rcClient);
+    // Without SWP_NOACTIVATE Wine activates the window here, hidden as it is: the show that follows
+    // decides whether it takes the keyboard.
     ::SetWindowPos(m_hWnd, nullptr, rcClient.left, rcClient.top, rcClient.right - rcClient.left,
-                   rcClient.bottom - rcClient.top, SWP_FRAMECHANGED);
+                   rcClient.bottom - rcClient.top, SWP_FRAMECHANGED | SWP_NOACTIVATE);
 
     // 2. the manager.
     m_pm.BindWindow(m_hWnd);
@@ -279,7 +287,9 @@ LRESULT WindowImplBase::OnCreateMessage(UINT, WPARAM, LPARAM, bool& bHandled) {
     if (kind == SkinFromZipFile) {
         SetSkinArchive(SkinZipName().Text(), true);
     } else if (kind == SkinFromZipResource && !UseZipResource()) {
-        return 0;
+        // A missing or empty archive is a skin that cannot be loaded like any other: an empty window
+        // would wait for a click that can never come.
+        EndForUnloadableSkin();
     }
 
     // 5. the tree.
@@ -306,9 +316,7 @@ LRESULT WindowImplBase::OnCreateMessage(UINT, WPARAM, LPARAM, bool& bHandled) {
     }
 
     // 7. a window without its skin is of no use.
-    ::MessageBoxW(nullptr, kSkinLoadFailedText, kSkinLoadFailedCaption, MB_OK | MB_ICONERROR);
-    ::ExitProcess(1);
-    return 0;
+    EndForUnloadableSkin();
 }
 
 LONG WindowImplBase::FrameStyle() const {
