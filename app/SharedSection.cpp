@@ -10,7 +10,7 @@ constexpr std::uint32_t kSectionGranularity = 65536;
 
 SharedSection::~SharedSection() {
     CloseSection();
-    m_hLock.reset();
+    m_hLock.Reset();
 }
 
 bool SharedSection::OpenOrCreateSection(const char* name, bool openExisting, std::uint32_t size) noexcept {
@@ -45,18 +45,18 @@ bool SharedSection::MapView(std::uint32_t bytes) noexcept {
         return false;
     UnmapView();
     void* view =
-        ::MapViewOfFile(m_hSection.get(), m_bReadOnly ? FILE_MAP_READ : FILE_MAP_ALL_ACCESS, 0, 0, bytes);
+        ::MapViewOfFile(m_hSection.Get(), m_bReadOnly ? FILE_MAP_READ : FILE_MAP_ALL_ACCESS, 0, 0, bytes);
     if (!view)
         return false;
-    m_view.reset(view);
+    m_view.Reset(view);
     return true;
 }
 
 void SharedSection::UnmapView() noexcept {
-    m_view.reset();
+    m_view.Reset();
 }
 
 void SharedSection::CloseSection() noexcept {
     UnmapView();
-    m_hSection.reset();
+    m_hSection.Reset();
 }

@@ -23,8 +23,8 @@ public:
     void CloseSection() noexcept;
 
     const std::wstring& Name() const noexcept { return m_strName; }
-    HANDLE SectionHandle() const noexcept { return m_hSection.get(); }
-    void* View() const noexcept { return m_view.get(); }
+    HANDLE SectionHandle() const noexcept { return m_hSection.Get(); }
+    void* View() const noexcept { return m_view.Get(); }
     // The requested size when this process created the section; 0 when it already existed.
     std::uint32_t CreatedSize() const noexcept { return m_nCreatedSize; }
 

@@ -6,6 +6,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# The layering rule is checked before anything is built: a violation fails the run at once.
+scripts/check-layers.sh
 scripts/install-deps.sh
 # shellcheck source=wine-session.sh
 . scripts/wine-session.sh

@@ -1,6 +1,7 @@
 #include "services/BaseConfigure.h"
 
 #include "services/DiagnosticLog.h"
+#include "services/HandleOwners.h"
 
 #include <shlobj.h>
 #include <shlwapi.h>
@@ -12,38 +13,6 @@ namespace {
 
 constexpr char kIdentifierText[] = "identifierBegin:abcdefghijklmnopqrstuvwxyz:identifierEnd";
 static_assert(sizeof kIdentifierText == 57, "the identifier constant is 56 characters and its terminator");
-
-class CRegKey {
-public:
-    CRegKey() = default;
-    ~CRegKey() {
-        if (m_hKey)
-            RegCloseKey(m_hKey);
-    }
-    CRegKey(const CRegKey&) = delete;
-    CRegKey& operator=(const CRegKey&) = delete;
-    HKEY* Receive() noexcept { return &m_hKey; }
-    HKEY Get() const noexcept { return m_hKey; }
-
-private:
-    HKEY m_hKey = nullptr;
-};
-
-class CSnapshotHandle {
-public:
-    explicit CSnapshotHandle(HANDLE h) noexcept : m_h(h) {}
-    ~CSnapshotHandle() {
-        if (Valid())
-            CloseHandle(m_h);
-    }
-    CSnapshotHandle(const CSnapshotHandle&) = delete;
-    CSnapshotHandle& operator=(const CSnapshotHandle&) = delete;
-    bool Valid() const noexcept { return m_h != nullptr && m_h != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const noexcept { return m_h; }
-
-private:
-    HANDLE m_h;
-};
 
 bool Exists(const std::wstring& path) {
     return !path.empty() && PathFileExistsW(path.c_str()) != FALSE;
@@ -170,8 +139,8 @@ bool CBaseConfigure::InitSoftCfgRootPath(const SpecialFolderSource& folders) noe
 }
 
 void CBaseConfigure::ResolveProcessName() {
-    CSnapshotHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    if (!snapshot.Valid())
+    nudge::UniqueFileHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot)
         return;
     const DWORD self = GetCurrentProcessId();
     PROCESSENTRY32W entry{};
@@ -219,10 +188,9 @@ void CBaseConfigure::ResolveInstallPath(const SpecialFolderSource& folders, cons
         line = L"checke config exe name: install path:%s";
     }
     if (!line) {
-        CRegKey key;
+        nudge::UniqueRegKey key;
         std::wstring fromRegistry;
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Zorvex", 0, KEY_READ, key.Receive()) ==
-                ERROR_SUCCESS &&
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Zorvex", 0, KEY_READ, key.Put()) == ERROR_SUCCESS &&
             ReadRegistryText(key.Get(), L"InstallPath", fromRegistry) && Exists(fromRegistry) &&
             Exists(fromRegistry + L"Config.exe")) {
             taken = fromRegistry;

@@ -114,8 +114,8 @@ bool FindRunningBrowser(std::vector<BrowserProcessRecord>& list) noexcept {
         return false;
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
-    for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-         more = Process32NextW(snapshot.get(), &entry)) {
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more;
+         more = Process32NextW(snapshot.Get(), &entry)) {
         wchar_t name[MAX_PATH] = {};
         lstrcpynW(name, entry.szExeFile, MAX_PATH);
         CharUpperBuffW(name, lstrlenW(name));
@@ -130,7 +130,7 @@ bool FindRunningBrowser(std::vector<BrowserProcessRecord>& list) noexcept {
             continue;
         wchar_t path[MAX_PATH] = {};
         DWORD length = MAX_PATH;
-        if (!QueryFullProcessImageNameW(process.get(), 0, path, &length))
+        if (!QueryFullProcessImageNameW(process.Get(), 0, path, &length))
             path[0] = L'\0';
         path[MAX_PATH - 1] = L'\0';
         try {
@@ -145,15 +145,15 @@ bool FindRunningBrowser(std::vector<BrowserProcessRecord>& list) noexcept {
 
 bool IsDefaultBrowserRegistered() noexcept {
     nudge::UniqueRegKey http;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"http", 0, KEY_READ, http.put()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"http", 0, KEY_READ, http.Put()) != ERROR_SUCCESS)
         return false;
     nudge::UniqueRegKey shell;
-    if (RegOpenKeyExW(http.get(), L"shell", 0, KEY_READ, shell.put()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(http.Get(), L"shell", 0, KEY_READ, shell.Put()) != ERROR_SUCCESS)
         return false;
     nudge::UniqueRegKey command;
-    if (RegOpenKeyExW(shell.get(), L"open\\command", 0, KEY_READ, command.put()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(shell.Get(), L"open\\command", 0, KEY_READ, command.Put()) != ERROR_SUCCESS)
         return false;
-    std::wstring text = ReadDefaultValue(command.get());
+    std::wstring text = ReadDefaultValue(command.Get());
     if (text.empty())
         return false;
     CharLowerBuffW(text.data(), static_cast<DWORD>(text.size()));
@@ -192,10 +192,10 @@ void ShellOpenUrl(const wchar_t* url) noexcept {
 
 bool FindInternetExplorer(std::wstring& path) noexcept {
     nudge::UniqueRegKey appPaths;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kIeAppPathsKey, 0, KEY_READ, appPaths.put()) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kIeAppPathsKey, 0, KEY_READ, appPaths.Put()) != ERROR_SUCCESS)
         return false;
     try {
-        const std::wstring registered = ReadDefaultValue(appPaths.get());
+        const std::wstring registered = ReadDefaultValue(appPaths.Get());
         if (!registered.empty() && PathFileExistsW(registered.c_str())) {
             path = registered;
             return true;

@@ -109,7 +109,7 @@ public:
         query.PropertyId = StorageDeviceProperty;
         query.QueryType = PropertyStandardQuery;
         DWORD returned = 0;
-        if (DeviceIoControl(m_drive.get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, buffer, size,
+        if (DeviceIoControl(m_drive.Get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, buffer, size,
                             &returned, nullptr))
             return true;
         error = GetLastError();
@@ -117,7 +117,7 @@ public:
     }
     bool QueryGeometry(DISK_GEOMETRY& geometry) noexcept override {
         DWORD returned = 0;
-        return DeviceIoControl(m_drive.get(), IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &geometry,
+        return DeviceIoControl(m_drive.Get(), IOCTL_DISK_GET_DRIVE_GEOMETRY, nullptr, 0, &geometry,
                                sizeof geometry, &returned, nullptr) != FALSE;
     }
     void CloseDrive() noexcept override { m_drive = nudge::UniqueFileHandle(); }
@@ -136,7 +136,7 @@ bool ReadIdeDriverOnce(DiskList& disks) noexcept {
         nudge::UniqueFileHandle driver(
             CreateFileW(L"\\\\.\\IDE21201.VXD", 0, 0, nullptr, 0, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
         if (driver)
-            DeviceIoControl(driver.get(), 1, nullptr, 0, reply.data(), static_cast<DWORD>(reply.size()),
+            DeviceIoControl(driver.Get(), 1, nullptr, 0, reply.data(), static_cast<DWORD>(reply.size()),
                             &returned, nullptr);
     }
     const bool parsed = ParseIdeDriverReply(reply.data(), reply.size(), disks);

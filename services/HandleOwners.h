@@ -12,27 +12,29 @@ template <typename T, typename Release, T Invalid = T{}> class UniqueResource {
 public:
     UniqueResource() noexcept = default;
     explicit UniqueResource(T value) noexcept : m_value(value) {}
-    ~UniqueResource() { reset(); }
+    ~UniqueResource() { Reset(); }
     UniqueResource(const UniqueResource&) = delete;
     UniqueResource& operator=(const UniqueResource&) = delete;
-    UniqueResource(UniqueResource&& other) noexcept : m_value(other.release()) {}
+    UniqueResource(UniqueResource&& other) noexcept : m_value(other.Detach()) {}
     UniqueResource& operator=(UniqueResource&& other) noexcept {
         if (this != &other)
-            reset(other.release());
+            Reset(other.Detach());
         return *this;
     }
 
-    [[nodiscard]] T get() const noexcept { return m_value; }
-    explicit operator bool() const noexcept { return m_value != Invalid; }
-    [[nodiscard]] T release() noexcept { return std::exchange(m_value, Invalid); }
-    void reset(T value = Invalid) noexcept {
+    // The same names as the framework's owners (ui/core/UIBase.h), which this layer may not include.
+    [[nodiscard]] T Get() const noexcept { return m_value; }
+    [[nodiscard]] bool IsValid() const noexcept { return m_value != Invalid; }
+    explicit operator bool() const noexcept { return IsValid(); }
+    [[nodiscard]] T Detach() noexcept { return std::exchange(m_value, Invalid); }
+    void Reset(T value = Invalid) noexcept {
         T old = std::exchange(m_value, value);
         if (old != Invalid)
             Release{}(old);
     }
     // For the out-parameter of a creating call; the previous value is released first.
-    T* put() noexcept {
-        reset();
+    T* Put() noexcept {
+        Reset();
         return &m_value;
     }
 
@@ -62,8 +64,9 @@ using UniqueHandle = UniqueResource<HANDLE, CloseHandleRelease>;
 struct UniqueFileHandle {
     UniqueFileHandle() noexcept = default;
     explicit UniqueFileHandle(HANDLE h) noexcept : m_handle(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    explicit operator bool() const noexcept { return static_cast<bool>(m_handle); }
-    [[nodiscard]] HANDLE get() const noexcept { return m_handle.get(); }
+    [[nodiscard]] HANDLE Get() const noexcept { return m_handle.Get(); }
+    [[nodiscard]] bool IsValid() const noexcept { return m_handle.IsValid(); }
+    explicit operator bool() const noexcept { return IsValid(); }
 
 private:
     UniqueHandle m_handle;

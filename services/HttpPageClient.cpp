@@ -58,7 +58,7 @@ void CHttpPageClient::PostPage(const char* url) noexcept {
 
 void CHttpPageClient::StartRequest(const char* url, std::int32_t method) noexcept {
     m_pResponse.reset();
-    m_hThread.reset();
+    m_hThread.Reset();
     m_dwThreadId = 0;
     try {
         m_pRequest = std::make_unique<CHttpPageRequest>();
@@ -69,10 +69,10 @@ void CHttpPageClient::StartRequest(const char* url, std::int32_t method) noexcep
         return;
     }
     EnsureCurlGlobalInit();
-    m_hThread.reset(CreateThread(nullptr, 0, &CHttpPageClient::RequestThread, this, 0, &m_dwThreadId));
-    if (!m_hThread || m_hThread.get() == INVALID_HANDLE_VALUE)
+    m_hThread.Reset(CreateThread(nullptr, 0, &CHttpPageClient::RequestThread, this, 0, &m_dwThreadId));
+    if (!m_hThread || m_hThread.Get() == INVALID_HANDLE_VALUE)
         return;
-    WaitForSingleObject(m_hThread.get(), INFINITE);
+    WaitForSingleObject(m_hThread.Get(), INFINITE);
 }
 
 DWORD WINAPI CHttpPageClient::RequestThread(void* client) noexcept {

@@ -1,5 +1,7 @@
 #include "services/Md5.h"
 
+#include "services/HandleOwners.h"
+
 #include <windows.h>
 
 #include <bcrypt.h>
@@ -14,64 +16,47 @@ bool Succeeded(NTSTATUS status) noexcept {
     return status >= 0;
 }
 
-class AlgorithmProvider {
-public:
-    AlgorithmProvider() noexcept {
-        if (!Succeeded(BCryptOpenAlgorithmProvider(&m_handle, BCRYPT_MD5_ALGORITHM, nullptr, 0)))
-            m_handle = nullptr;
-    }
-    ~AlgorithmProvider() {
-        if (m_handle)
-            BCryptCloseAlgorithmProvider(m_handle, 0);
-    }
-    AlgorithmProvider(const AlgorithmProvider&) = delete;
-    AlgorithmProvider& operator=(const AlgorithmProvider&) = delete;
-    BCRYPT_ALG_HANDLE get() const noexcept { return m_handle; }
-
-private:
-    BCRYPT_ALG_HANDLE m_handle = nullptr;
+struct CloseAlgorithmRelease {
+    void operator()(BCRYPT_ALG_HANDLE h) const noexcept { BCryptCloseAlgorithmProvider(h, 0); }
 };
-
-class HashObject {
-public:
-    HashObject() noexcept = default;
-    ~HashObject() {
-        if (m_handle)
-            BCryptDestroyHash(m_handle);
-    }
-    HashObject(const HashObject&) = delete;
-    HashObject& operator=(const HashObject&) = delete;
-    BCRYPT_HASH_HANDLE* put() noexcept { return &m_handle; }
-    BCRYPT_HASH_HANDLE get() const noexcept { return m_handle; }
-
-private:
-    BCRYPT_HASH_HANDLE m_handle = nullptr;
+struct DestroyHashRelease {
+    void operator()(BCRYPT_HASH_HANDLE h) const noexcept { BCryptDestroyHash(h); }
 };
+using UniqueAlgorithm = nudge::UniqueResource<BCRYPT_ALG_HANDLE, CloseAlgorithmRelease>;
+using UniqueHash = nudge::UniqueResource<BCRYPT_HASH_HANDLE, DestroyHashRelease>;
+
+UniqueAlgorithm OpenMd5Provider() noexcept {
+    BCRYPT_ALG_HANDLE handle = nullptr;
+    // A failed open is not trusted to leave the handle null.
+    if (!Succeeded(BCryptOpenAlgorithmProvider(&handle, BCRYPT_MD5_ALGORITHM, nullptr, 0)))
+        return UniqueAlgorithm();
+    return UniqueAlgorithm(handle);
+}
 
 bool HashWithProvider(const void* data, std::size_t size, std::uint8_t (&digest)[kMd5DigestSize]) {
-    AlgorithmProvider provider;
-    if (!provider.get())
+    const UniqueAlgorithm provider = OpenMd5Provider();
+    if (!provider)
         return false;
     DWORD objectSize = 0;
     ULONG got = 0;
-    if (!Succeeded(BCryptGetProperty(provider.get(), BCRYPT_OBJECT_LENGTH,
+    if (!Succeeded(BCryptGetProperty(provider.Get(), BCRYPT_OBJECT_LENGTH,
                                      reinterpret_cast<PUCHAR>(&objectSize), sizeof objectSize, &got, 0)))
         return false;
     // The hash object's memory must outlive the hash handle: declared first, destroyed last.
     std::vector<UCHAR> object(objectSize ? objectSize : 1);
-    HashObject hash;
-    if (!Succeeded(BCryptCreateHash(provider.get(), hash.put(), object.data(), objectSize, nullptr, 0, 0)))
+    UniqueHash hash;
+    if (!Succeeded(BCryptCreateHash(provider.Get(), hash.Put(), object.data(), objectSize, nullptr, 0, 0)))
         return false;
     // BCryptHashData takes a 32-bit length: feed large inputs in slices.
     const auto* bytes = static_cast<const UCHAR*>(data);
     while (size > 0) {
         const ULONG slice = size > 0x40000000u ? 0x40000000u : static_cast<ULONG>(size);
-        if (!Succeeded(BCryptHashData(hash.get(), const_cast<PUCHAR>(bytes), slice, 0)))
+        if (!Succeeded(BCryptHashData(hash.Get(), const_cast<PUCHAR>(bytes), slice, 0)))
             return false;
         bytes += slice;
         size -= slice;
     }
-    return Succeeded(BCryptFinishHash(hash.get(), digest, kMd5DigestSize, 0));
+    return Succeeded(BCryptFinishHash(hash.Get(), digest, kMd5DigestSize, 0));
 }
 
 } // namespace

@@ -45,13 +45,13 @@ TEST(ManagerFonts, DefaultFontAndOrder) {
     const LOGFONTW gui = GuiFont();
     TFontDataUI* def = manager.DefaultFontInfo();
     ASSERT_NE(def, nullptr);
-    ASSERT_NE(def->hFont, nullptr);
+    ASSERT_NE(def->hFont.Get(), nullptr);
     EXPECT_EQ(def->strFaceName, gui.lfFaceName);
     EXPECT_EQ(def->nSize, -gui.lfHeight);
     EXPECT_EQ(def->bBold, gui.lfWeight >= FW_BOLD);
-    EXPECT_EQ(Describe(def->hFont).lfCharSet, DEFAULT_CHARSET);
+    EXPECT_EQ(Describe(def->hFont.Get()).lfCharSet, DEFAULT_CHARSET);
     // Without fonts every index is the default font.
-    EXPECT_EQ(manager.GetFont(0), def->hFont);
+    EXPECT_EQ(manager.GetFont(0), def->hFont.Get());
     EXPECT_EQ(manager.FontCount(), 0);
 
     HFONT f0 = manager.AddFont(L"Arial", 12, false, false, false);
@@ -65,8 +65,8 @@ TEST(ManagerFonts, DefaultFontAndOrder) {
     EXPECT_EQ(manager.GetFont(0), f0);
     EXPECT_EQ(manager.GetFont(1), f1);
     EXPECT_EQ(manager.GetFont(2), f2);
-    EXPECT_EQ(manager.GetFont(3), def->hFont);
-    EXPECT_EQ(manager.GetFont(-1), def->hFont);
+    EXPECT_EQ(manager.GetFont(3), def->hFont.Get());
+    EXPECT_EQ(manager.GetFont(-1), def->hFont.Get());
     EXPECT_EQ(manager.GetFontInfo(3), def);
 
     // The description: height -size, weight the GUI font's plus 700 when bold, ClearType, DEFAULT_CHARSET.
@@ -91,7 +91,7 @@ TEST(ManagerFonts, DefaultFontAndOrder) {
 
     manager.RemoveAllFonts();
     EXPECT_EQ(manager.FontCount(), 0);
-    EXPECT_EQ(manager.GetFont(0), manager.DefaultFontInfo()->hFont);
+    EXPECT_EQ(manager.GetFont(0), manager.DefaultFontInfo()->hFont.Get());
 }
 
 TEST(ManagerFonts, MetricsAndTheDefaultFont) {
@@ -106,17 +106,17 @@ TEST(ManagerFonts, MetricsAndTheDefaultFont) {
     EXPECT_EQ(unbound.GetFontInfo(0)->tm.tmHeight, 0);
 
     // A new default font replaces the old one and is measured again.
-    HFONT old = bound.manager.DefaultFontInfo()->hFont;
+    HFONT old = bound.manager.DefaultFontInfo()->hFont.Get();
     bound.manager.SetDefaultFont(L"Arial", 30, true, false, false);
     TFontDataUI* def = bound.manager.DefaultFontInfo();
-    EXPECT_NE(def->hFont, old);
+    EXPECT_NE(def->hFont.Get(), old);
     EXPECT_EQ(def->strFaceName, L"Arial");
     EXPECT_EQ(def->nSize, 30);
     EXPECT_TRUE(def->bBold);
     EXPECT_GT(def->tm.tmHeight, 20);
     EXPECT_EQ(::GetObjectType(old), 0u) << "the old default font is deleted";
-    EXPECT_EQ(Describe(def->hFont).lfHeight, -30);
-    EXPECT_EQ(bound.manager.GetFont(5), def->hFont);
+    EXPECT_EQ(Describe(def->hFont.Get()).lfHeight, -30);
+    EXPECT_EQ(bound.manager.GetFont(5), def->hFont.Get());
 }
 
 TEST(ManagerFonts, ResourceParent) {
@@ -136,12 +136,12 @@ TEST(ManagerFonts, ResourceParent) {
 
     // By handle through the chain; by index never: an index past the child's own list is the default
     // font, and the default font is the topmost parent's.
-    EXPECT_EQ(child.GetFontInfo(shared)->hFont, shared);
-    EXPECT_EQ(child.GetFontInfo(own)->hFont, own);
+    EXPECT_EQ(child.GetFontInfo(shared)->hFont.Get(), shared);
+    EXPECT_EQ(child.GetFontInfo(own)->hFont.Get(), own);
     EXPECT_EQ(child.GetFontInfo(1), parent.DefaultFontInfo());
     EXPECT_EQ(child.GetFontInfo(static_cast<HFONT>(::GetStockObject(SYSTEM_FONT))), parent.DefaultFontInfo());
     EXPECT_EQ(child.DefaultFontInfo(), parent.DefaultFontInfo());
-    EXPECT_EQ(child.GetFont(7), parent.DefaultFontInfo()->hFont);
+    EXPECT_EQ(child.GetFont(7), parent.DefaultFontInfo()->hFont.Get());
     ASSERT_TRUE(child.SetResourceParent(nullptr));
     EXPECT_NE(child.DefaultFontInfo(), parent.DefaultFontInfo());
     EXPECT_EQ(child.FindFont(L"Verdana", 11, false, true, false), nullptr);
@@ -330,5 +330,5 @@ TEST_F(ManagerImages, ImagesAreNotSharedThroughTheParent) {
     const TImageDataUI* childTile = child.GetOrLoadImage(L"tile.png");
     ASSERT_NE(childTile, nullptr);
     EXPECT_NE(childTile, parentTile);
-    EXPECT_NE(childTile->hBitmap, parentTile->hBitmap);
+    EXPECT_NE(childTile->hBitmap.Get(), parentTile->hBitmap.Get());
 }

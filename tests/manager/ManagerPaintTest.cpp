@@ -372,6 +372,9 @@ TEST_F(ManagerPaint, Caret) {
     auto* plain = new CLabelUI;
     plain->ApplyAttributeString(L"float=\"true\" pos=\"100,0,200,100\"");
     ASSERT_TRUE(root->AddChild(plain));
+    auto* box = new CControlUI; // draws no text: it offers no text colour
+    box->ApplyAttributeString(L"float=\"true\" pos=\"200,0,300,100\"");
+    ASSERT_TRUE(root->AddChild(box));
     ASSERT_TRUE(Open(false, true));
     ::SetForegroundWindow(frame.Handle());
     ::SetFocus(frame.Handle());
@@ -405,13 +408,17 @@ TEST_F(ManagerPaint, Caret) {
     ::UpdateWindow(frame.Handle());
     EXPECT_EQ(Window(130, 45), 0x000001u);
     EXPECT_NE(Window(30, 45), 0x00FF00u) << "the old place was repainted";
+    EXPECT_TRUE(frame.manager.MoveCaret(box, 230, 40));
+    frame.manager.SetFocusControl(box);
+    ::UpdateWindow(frame.Handle());
+    EXPECT_EQ(Window(230, 45), 0x000001u);
 
     // An owner that loses the focus stops the caret.
     frame.manager.SetFocusControl(owner);
     ::InvalidateRect(frame.Handle(), nullptr, FALSE);
     ::UpdateWindow(frame.Handle());
     EXPECT_FALSE(frame.manager.IsCaretEnabled());
-    EXPECT_NE(Window(130, 45), 0x000001u);
+    EXPECT_NE(Window(230, 45), 0x000001u);
     EXPECT_TRUE(frame.manager.ShowCaretBlink(false));
     ::DestroyCaret();
 }

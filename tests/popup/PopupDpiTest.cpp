@@ -34,11 +34,6 @@ UINT ExpectedDpi() {
 struct TPicture {
     std::unique_ptr<TImageDataUI> image;
     const std::uint32_t* bits = nullptr;
-    ~TPicture() {
-        if (image && image->hBitmap != nullptr) {
-            ::DeleteObject(image->hBitmap);
-        }
-    }
     std::uint32_t At(int x, int y) const { return bits[y * image->nWidth + x]; }
 };
 
@@ -53,7 +48,7 @@ bool LoadPicture(const wchar_t* name, UINT madeFor, const CDpiScaleUI& scale, TP
     }
     (void)CRendererUI::ResampleImage(*out.image, madeFor, scale);
     DIBSECTION dib{};
-    if (::GetObjectW(out.image->hBitmap, sizeof dib, &dib) != sizeof dib) {
+    if (::GetObjectW(out.image->hBitmap.Get(), sizeof dib, &dib) != sizeof dib) {
         return false;
     }
     out.bits = static_cast<const std::uint32_t*>(dib.dsBm.bmBits);

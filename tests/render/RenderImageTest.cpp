@@ -161,7 +161,6 @@ TEST_F(RenderImages, ResourcesArchivesAndPaths) {
     EXPECT_EQ(image->nWidth, 10);
     EXPECT_EQ(image->nHeight, 10);
     EXPECT_FALSE(image->bAlphaChannel);
-    ::DeleteObject(image->hBitmap);
     delete image;
     EXPECT_EQ(CRendererUI::LoadSkinImage(L"make-fixtures.sh", nullptr, 0), nullptr);
     EXPECT_EQ(CRendererUI::LoadSkinImage(L"", nullptr, 0), nullptr);
@@ -193,7 +192,7 @@ TEST_F(RenderImages, PicturesForTheWindowsScale) {
         EXPECT_EQ(image->nWidth, r.size) << r.dpi;
         EXPECT_EQ(image->nHeight, r.size) << r.dpi;
         DIBSECTION dib{};
-        ASSERT_EQ(::GetObjectW(image->hBitmap, sizeof dib, &dib), static_cast<int>(sizeof dib));
+        ASSERT_EQ(::GetObjectW(image->hBitmap.Get(), sizeof dib, &dib), static_cast<int>(sizeof dib));
         const auto* bits = static_cast<const std::uint32_t*>(dib.dsBm.bmBits);
         if (r.colour != 0) {
             for (int i = 0; i < r.size * r.size; ++i) {

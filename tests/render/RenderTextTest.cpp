@@ -60,7 +60,7 @@ protected:
 
     SIZE Extent(const wchar_t* text, TFontDataUI* font = nullptr) {
         Canvas c(4, 4);
-        CSelectObjectUI sel(c.Dc(), (font != nullptr ? font : manager.DefaultFontInfo())->hFont);
+        CSelectObjectUI sel(c.Dc(), (font != nullptr ? font : manager.DefaultFontInfo())->hFont.Get());
         SIZE s{};
         ::GetTextExtentPoint32W(c.Dc(), text, lstrlenW(text), &s);
         return s;
@@ -68,7 +68,7 @@ protected:
     int LineHeight() {
         TFontDataUI* f = manager.DefaultFontInfo();
         Canvas c(4, 4);
-        CSelectObjectUI sel(c.Dc(), f->hFont);
+        CSelectObjectUI sel(c.Dc(), f->hFont.Get());
         TEXTMETRICW tm{};
         ::GetTextMetricsW(c.Dc(), &tm);
         return tm.tmHeight + tm.tmExternalLeading;

@@ -8,13 +8,12 @@
 #include "ui/core/UIAttrValue.h"
 #include "ui/core/UIBase.h"
 #include "ui/core/UIDpi.h"
+#include "ui/core/UIEvents.h"
 
 namespace Tamsk {
 
 class CWindowManagerUI;
 class CControlUI;
-struct TControlEventUI;
-struct TNotifyMsgUI;
 
 // Tree-walk flags, shared with the window manager.
 constexpr UINT FindVisible = 0x00000001;

@@ -2,7 +2,7 @@
 // An animated picture, normally a GIF, shown frame by frame; each frame stays for the delay stored with it.
 
 #include "ui/controls/UIControl.h"
-#include "ui/render/UIGdiHandles.h"
+#include "ui/core/UIGdiHandles.h"
 
 #include <memory>
 

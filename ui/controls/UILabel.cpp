@@ -30,6 +30,9 @@ void* CLabelUI::InterfaceFor(LPCWSTR name) {
     if (name && wcscmp(name, L"Label") == 0) {
         return static_cast<CLabelUI*>(this);
     }
+    if (name && wcscmp(name, L"ITextColor") == 0) {
+        return static_cast<ITextColorUI*>(this);
+    }
     return CControlUI::InterfaceFor(name);
 }
 

@@ -5,7 +5,7 @@
 
 namespace Tamsk {
 
-class CLabelUI : public CControlUI {
+class CLabelUI : public CControlUI, public ITextColorUI {
 public:
     CLabelUI();
 
@@ -21,7 +21,7 @@ public:
     virtual bool IsAutoWidth() const;
     virtual void SetAutoWidth(bool autoWidth);
 
-    DWORD GetTextColor() const noexcept { return m_dwTextColor; }
+    DWORD GetTextColor() const noexcept override { return m_dwTextColor; }
     void SetTextColor(DWORD color);
     DWORD GetDisabledTextColor() const noexcept { return m_dwDisabledTextColor; }
     void SetDisabledTextColor(DWORD color);

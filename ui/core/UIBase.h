@@ -239,6 +239,11 @@ public:
         }
         m_h = h;
     }
+    // For the out-parameter of a creating call; the previous handle is released first.
+    Type* Put() noexcept {
+        Reset();
+        return &m_h;
+    }
 
 private:
     Type m_h;

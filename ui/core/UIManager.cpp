@@ -12,7 +12,6 @@
 #include <gdiplus.h>
 
 #include "ui/controls/UIControl.h"
-#include "ui/controls/UILabel.h"
 #include "ui/core/UIResource.h"
 #include "ui/render/UIRender.h"
 
@@ -26,6 +25,40 @@ constexpr UINT kPlatformTimerIds = 240;
 POINT PointFromLParam(LPARAM lParam) noexcept {
     POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     return pt;
+}
+
+// The platform's MK_ state of the buttons and modifiers, for messages that do not carry it.
+WORD KeyStateFromKeyboard() noexcept {
+    WORD state = 0;
+    if (::GetKeyState(VK_LBUTTON) < 0) {
+        state |= MK_LBUTTON;
+    }
+    if (::GetKeyState(VK_RBUTTON) < 0) {
+        state |= MK_RBUTTON;
+    }
+    if (::GetKeyState(VK_SHIFT) < 0) {
+        state |= MK_SHIFT;
+    }
+    if (::GetKeyState(VK_CONTROL) < 0) {
+        state |= MK_CONTROL;
+    }
+    if (::GetKeyState(VK_MENU) < 0) {
+        state |= 0x20;
+    }
+    return state;
+}
+
+// The record of a mouse event; what the message does not give stays zero.
+TControlEventUI MouseEvent(int type, CControlUI* sender, POINT pt, WORD keyState, WPARAM wParam = 0,
+                           LPARAM lParam = 0) noexcept {
+    TControlEventUI event;
+    event.Type = type;
+    event.pSender = sender;
+    event.ptMouse = pt;
+    event.wKeyState = keyState;
+    event.wParam = wParam;
+    event.lParam = lParam;
+    return event;
 }
 
 bool Contains(LPCWSTR text, LPCWSTR part) noexcept {
@@ -137,7 +170,7 @@ CWindowManagerUI::CWindowManagerUI() noexcept {
     LOGFONTW lf = {};
     ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf);
     lf.lfCharSet = DEFAULT_CHARSET;
-    m_DefaultFontInfo.hFont = ::CreateFontIndirectW(&lf);
+    m_DefaultFontInfo.hFont.Reset(::CreateFontIndirectW(&lf));
     m_DefaultFontInfo.strFaceName = lf.lfFaceName;
     // The platform's GUI font is made for the system DPI; the record keeps its size in 96-DPI units, like
     // every skin font, so that the window's own scale makes it again.
@@ -164,10 +197,7 @@ CWindowManagerUI::~CWindowManagerUI() {
         Gdiplus::GdiplusShutdown(m_gdiplusToken);
         m_gdiplusToken = 0;
     }
-    if (m_DefaultFontInfo.hFont != nullptr) {
-        ::DeleteObject(m_DefaultFontInfo.hFont);
-        m_DefaultFontInfo.hFont = nullptr;
-    }
+    m_DefaultFontInfo.hFont.Reset();
     RemoveAllFonts();
     RemoveAllImages();
     RemoveAllDefaultAttributes();
@@ -178,10 +208,7 @@ CWindowManagerUI::~CWindowManagerUI() {
     }
     m_hwndTooltip = nullptr;
     DiscardOffscreen();
-    if (m_hDcPaint != nullptr) {
-        ::ReleaseDC(m_hWnd, m_hDcPaint);
-        m_hDcPaint = nullptr;
-    }
+    m_hDcPaint.Reset();
     CPtrArrayUI& managers = Managers();
     const int index = managers.IndexOf(this);
     if (index >= 0) {
@@ -193,13 +220,10 @@ CWindowManagerUI::~CWindowManagerUI() {
 // Binding and tree
 
 void CWindowManagerUI::BindWindow(HWND hWnd) noexcept {
-    if (m_hDcPaint != nullptr) {
-        ::ReleaseDC(m_hWnd, m_hDcPaint);
-        m_hDcPaint = nullptr;
-    }
+    m_hDcPaint.Reset();
     DiscardOffscreen();
     m_hWnd = hWnd;
-    m_hDcPaint = hWnd != nullptr ? ::GetDC(hWnd) : nullptr;
+    m_hDcPaint = CWindowDcUI(hWnd);
     if (m_bPerPixelAlpha && hWnd != nullptr) {
         EnsureLayeredStyle();
     }
@@ -357,26 +381,6 @@ void CWindowManagerUI::DispatchTo(CControlUI* control, TControlEventUI& event) n
         }
         control->DispatchEvent(event);
     }
-}
-
-WORD CWindowManagerUI::KeyStateFromKeyboard() noexcept {
-    WORD state = 0;
-    if (::GetKeyState(VK_LBUTTON) < 0) {
-        state |= MK_LBUTTON;
-    }
-    if (::GetKeyState(VK_RBUTTON) < 0) {
-        state |= MK_RBUTTON;
-    }
-    if (::GetKeyState(VK_SHIFT) < 0) {
-        state |= MK_SHIFT;
-    }
-    if (::GetKeyState(VK_CONTROL) < 0) {
-        state |= MK_CONTROL;
-    }
-    if (::GetKeyState(VK_MENU) < 0) {
-        state |= 0x20;
-    }
-    return state;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -713,11 +717,7 @@ bool CWindowManagerUI::PreHandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam,
         break;
     case WM_SYSKEYDOWN:
         if (m_pFocus != nullptr) {
-            TControlEventUI event;
-            event.Type = EventSysKey;
-            event.chKey = static_cast<wchar_t>(wParam);
-            event.ptMouse = m_ptLastMouse;
-            event.wKeyState = KeyStateFromKeyboard();
+            TControlEventUI event = KeyEvent(EventSysKey, wParam);
             DispatchTo(m_pFocus, event);
         }
         break;
@@ -764,8 +764,8 @@ void CWindowManagerUI::OnMouseMove(LPARAM lParam) noexcept {
     if (newHover != nullptr && !BelongsHere(newHover)) {
         return;
     }
-    TControlEventUI event;
-    event.ptMouse = pt;
+    // One time stamp for the leave, enter and move that this message makes.
+    TControlEventUI event = MouseEvent(EventMouseMove, nullptr, pt, 0);
     event.dwTimestamp = ::GetTickCount();
     if (m_pHover != nullptr && m_pHover != newHover) {
         CControlUI* old = m_pHover;
@@ -799,10 +799,7 @@ bool CWindowManagerUI::OnMouseHover(LPARAM lParam) noexcept {
         return false;
     }
     if (m_pHover != nullptr) {
-        TControlEventUI event;
-        event.Type = EventMouseHover;
-        event.pSender = m_pHover;
-        event.ptMouse = pt;
+        TControlEventUI event = MouseEvent(EventMouseHover, m_pHover, pt, 0);
         DispatchTo(m_pHover, event);
     }
     m_strToolTip = control->GetToolTip();
@@ -838,6 +835,15 @@ bool CWindowManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lPar
         return false;
     }
     DeliverPostedNotifications();
+    if (RunMessageHooks(uMsg, wParam, lParam, lResult) || RouteMessage(uMsg, wParam, lParam, lResult)) {
+        return true;
+    }
+    // Notifications posted while the message was handled arrive before it returns.
+    DeliverPostedNotifications();
+    return false;
+}
+
+bool CWindowManagerUI::RunMessageHooks(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) noexcept {
     for (int i = 0; i < m_aMessageFilters.Count(); ++i) {
         bool handled = false;
         const LRESULT r = static_cast<IMessageFilterUI*>(m_aMessageFilters[i])
@@ -847,307 +853,334 @@ bool CWindowManagerUI::HandleWindowMessage(UINT uMsg, WPARAM wParam, LPARAM lPar
             return true;
         }
     }
+    return false;
+}
 
+// True: handled, the caller returns lResult. False: passed on to the window's default handling.
+bool CWindowManagerUI::RouteMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) noexcept {
     switch (uMsg) {
     case WM_SIZE:
-        if (m_pFocus != nullptr) {
-            TControlEventUI event;
-            event.Type = EventWindowSize;
-            event.pSender = m_pFocus;
-            DispatchTo(m_pFocus, event);
-        }
-        if (m_pRoot != nullptr) {
-            m_pRoot->RequestLayout();
-        }
+        OnSize();
         return true;
     case WM_PAINT:
         OnPaint();
         return true;
     case WM_WINDOWPOSCHANGING:
         PresentBeforeShow(reinterpret_cast<const WINDOWPOS*>(lParam));
-        break;
+        return false;
     case WM_WINDOWPOSCHANGED:
-        // The frame shown was composed before the show; the first paint still lays focus and state.
-        if (m_bPerPixelAlpha && lParam != 0 &&
-            (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW) != 0) {
-            ::InvalidateRect(m_hWnd, nullptr, FALSE);
-        }
-        break;
-    case WM_CLOSE: {
-        TControlEventUI event;
-        event.ptMouse = m_ptLastMouse;
-        if (m_pHover != nullptr) {
-            event.Type = EventMouseLeave;
-            event.pSender = m_pHover;
-            DispatchTo(m_pHover, event);
-        }
-        if (m_pClick != nullptr) {
-            event.Type = EventButtonUp;
-            event.pSender = m_pClick;
-            DispatchTo(m_pClick, event);
-        }
-        SetFocusControl(nullptr);
-        if (HWND owner = ::GetWindow(m_hWnd, GW_OWNER)) {
-            ::SetFocus(owner);
-        }
-        break;
-    }
+        OnWindowPosChanged(reinterpret_cast<const WINDOWPOS*>(lParam));
+        return false;
+    case WM_CLOSE:
+        OnClose();
+        return false;
     case WM_ERASEBKGND:
         lResult = 1;
         return true;
-    case WM_SETCURSOR: {
-        if (LOWORD(lParam) != HTCLIENT) {
-            break;
-        }
-        if (m_bMouseCapture) {
-            return true;
-        }
-        POINT pt = {0, 0};
-        ::GetCursorPos(&pt);
-        ::ScreenToClient(m_hWnd, &pt);
-        CControlUI* control = FindControlAt(pt);
-        if (control == nullptr || !BelongsHere(control) || (control->ControlFlags() & FlagSetCursor) == 0) {
-            break;
-        }
-        TControlEventUI event;
-        event.Type = EventSetCursor;
-        event.pSender = control;
-        event.ptMouse = pt;
-        event.wKeyState = KeyStateFromKeyboard();
-        event.wParam = wParam;
-        event.lParam = lParam;
-        DispatchTo(control, event);
+    case WM_SETCURSOR:
+        return OnSetCursor(wParam, lParam);
+    case WM_GETMINMAXINFO:
+        OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+        return false;
+    case kMsgDpiChanged:
+        OnDpiChanged(wParam, lParam);
         return true;
-    }
-    case WM_GETMINMAXINFO: {
-        auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        if (info != nullptr) {
-            const SIZE minimum = m_Scale.Lengths(m_szMinWindow);
-            const SIZE maximum = m_Scale.Lengths(m_szMaxWindow);
-            if (minimum.cx > 0) {
-                info->ptMinTrackSize.x = minimum.cx;
-            }
-            if (minimum.cy > 0) {
-                info->ptMinTrackSize.y = minimum.cy;
-            }
-            if (maximum.cx > 0) {
-                info->ptMaxTrackSize.x = maximum.cx;
-            }
-            if (maximum.cy > 0) {
-                info->ptMaxTrackSize.y = maximum.cy;
-            }
-        }
-        break;
-    }
-    case kMsgDpiChanged: {
-        // The tree first, so that the size change the move brings lays out at the new scale.
-        SetDpi(LOWORD(wParam));
-        if (const auto* suggested = reinterpret_cast<const RECT*>(lParam)) {
-            ::SetWindowPos(m_hWnd, nullptr, suggested->left, suggested->top,
-                           suggested->right - suggested->left, suggested->bottom - suggested->top,
-                           SWP_NOZORDER | SWP_NOACTIVATE);
-        }
-        return true;
-    }
-    case WM_NOTIFY: {
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (header == nullptr) {
-            return true;
-        }
-        lResult = ::SendMessageW(header->hwndFrom, kReflectBase + uMsg, wParam, lParam);
-        return true;
-    }
+    case WM_NOTIFY:
+        return ReflectNotify(wParam, lParam, lResult);
     case WM_COMMAND:
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORSTATIC:
-        if (lParam == 0) {
-            break;
-        }
-        lResult = ::SendMessageW(reinterpret_cast<HWND>(lParam), kReflectBase + uMsg, wParam, lParam);
-        return true;
-    case WM_CONTEXTMENU: {
-        POINT pt = PointFromLParam(lParam);
-        ::ScreenToClient(m_hWnd, &pt);
-        m_ptLastMouse = pt;
-        if (m_pClick != nullptr) {
-            CControlUI* click = m_pClick;
-            ReleaseMouse();
-            TControlEventUI event;
-            event.Type = EventContextMenu;
-            event.pSender = click;
-            event.ptMouse = pt;
-            event.wKeyState = LOWORD(wParam);
-            event.lParam = reinterpret_cast<LPARAM>(click);
-            DispatchTo(click, event);
-            m_pClick = nullptr;
-        }
-        break;
-    }
+        return ReflectToChild(uMsg, wParam, lParam, lResult);
+    case WM_CONTEXTMENU:
+        OnContextMenu(wParam, lParam);
+        return false;
     case WM_KEYDOWN:
     case WM_CHAR:
-        if (m_pFocus != nullptr) {
-            CControlUI* focus = m_pFocus;
-            TControlEventUI event;
-            event.Type = uMsg == WM_KEYDOWN ? EventKeyDown : EventChar;
-            event.chKey = static_cast<wchar_t>(wParam);
-            event.ptMouse = m_ptLastMouse;
-            event.wKeyState = KeyStateFromKeyboard();
-            DispatchTo(focus, event);
-            if (uMsg == WM_KEYDOWN) {
-                // Read after the handler: a destroyed focus control has been forgotten by then.
-                m_pKey = m_pFocus;
-            }
-        }
-        break;
+        OnKeyDownOrChar(uMsg, wParam);
+        return false;
     case WM_KEYUP:
-        if (m_pKey != nullptr) {
-            CControlUI* key = m_pKey;
-            TControlEventUI event;
-            event.Type = EventKeyUp;
-            event.chKey = static_cast<wchar_t>(wParam);
-            event.ptMouse = m_ptLastMouse;
-            event.wKeyState = KeyStateFromKeyboard();
-            DispatchTo(key, event);
-            m_pKey = nullptr;
-        }
-        break;
+        OnKeyUp(wParam);
+        return false;
     case WM_SYSCOMMAND:
-        if ((wParam & 0xFFF0) == SC_RESTORE) {
-            m_bFullRepaint = true;
-        }
+        OnSysCommand(wParam);
         return true;
     case WM_TIMER:
-        if (wParam == kCaretTimerId) {
-            InvalidateArea(m_rcCaret);
-            m_bCaretShown = !m_bCaretShown;
-            break;
-        }
-        for (int i = 0; i < m_aTimers.Count(); ++i) {
-            auto* timer = static_cast<TTimerRecordUI*>(m_aTimers[i]);
-            if (timer->hWnd == m_hWnd && timer->uWinTimer == wParam && !timer->bKilled) {
-                TControlEventUI event;
-                event.Type = EventTimer;
-                event.pSender = timer->pSender;
-                event.wParam = timer->nLocalId;
-                DispatchTo(timer->pSender, event);
-                break;
-            }
-        }
-        break;
+        OnTimer(wParam);
+        return false;
     case WM_MOUSEMOVE:
         OnMouseMove(lParam);
-        break;
+        return false;
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-        ::SetFocus(m_hWnd);
-        const POINT pt = PointFromLParam(lParam);
-        m_ptLastMouse = pt;
-        CControlUI* control = FindControlAt(pt);
-        if (control == nullptr || !BelongsHere(control)) {
-            break;
-        }
-        if (uMsg == WM_LBUTTONDOWN) {
-            m_pClick = control;
-        }
-        control->TakeFocus();
-        CaptureMouse();
-        TControlEventUI event;
-        event.Type = uMsg == WM_LBUTTONDOWN ? EventButtonDown : EventRightButtonDown;
-        event.pSender = control;
-        event.ptMouse = pt;
-        event.wParam = wParam;
-        event.lParam = lParam;
-        event.wKeyState = LOWORD(wParam);
-        DispatchTo(control, event);
-        if (uMsg == WM_RBUTTONDOWN) {
-            m_pClick = control;
-        }
-        break;
-    }
-    case WM_LBUTTONUP: {
-        const POINT pt = PointFromLParam(lParam);
-        m_ptLastMouse = pt;
-        if (m_pClick == nullptr) {
-            // The pressed control was destroyed meanwhile: the press still ends here, or the window would
-            // keep every mouse message of the screen.
-            if (m_bMouseCapture) {
-                ReleaseMouse();
-            }
-            break;
-        }
-        CControlUI* click = m_pClick;
-        ReleaseMouse();
-        TControlEventUI event;
-        event.Type = EventButtonUp;
-        event.pSender = click;
-        event.ptMouse = pt;
-        event.wParam = wParam;
-        event.lParam = lParam;
-        event.wKeyState = LOWORD(wParam);
-        DispatchTo(click, event);
-        m_pClick = nullptr;
-        break;
-    }
-    case WM_LBUTTONDBLCLK: {
-        ::SetFocus(m_hWnd);
-        const POINT pt = PointFromLParam(lParam);
-        m_ptLastMouse = pt;
-        CControlUI* control = FindControlAt(pt);
-        if (control == nullptr || !BelongsHere(control)) {
-            break;
-        }
-        CaptureMouse();
-        TControlEventUI event;
-        event.Type = EventDoubleClick;
-        event.pSender = control;
-        event.ptMouse = pt;
-        event.wKeyState = LOWORD(wParam);
-        DispatchTo(control, event);
-        m_pClick = control;
-        break;
-    }
-    case WM_MOUSEWHEEL: {
-        POINT pt = PointFromLParam(lParam);
-        ::ScreenToClient(m_hWnd, &pt);
-        m_ptLastMouse = pt;
-        CControlUI* control = FindControlAt(pt);
-        if (control == nullptr || !BelongsHere(control)) {
-            break;
-        }
-        TControlEventUI event;
-        event.Type = EventScrollWheel;
-        event.pSender = control;
-        event.ptMouse = pt;
-        event.wParam = static_cast<short>(HIWORD(wParam)) < 0 ? 1 : 0;
-        event.lParam = lParam;
-        event.wKeyState = KeyStateFromKeyboard();
-        DispatchTo(control, event);
-        ::SendMessageW(m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(m_ptLastMouse.x, m_ptLastMouse.y));
-        break;
-    }
+    case WM_RBUTTONDOWN:
+        OnButtonDown(uMsg, wParam, lParam);
+        return false;
+    case WM_LBUTTONUP:
+        OnButtonUp(wParam, lParam);
+        return false;
+    case WM_LBUTTONDBLCLK:
+        OnDoubleClick(wParam, lParam);
+        return false;
+    case WM_MOUSEWHEEL:
+        OnMouseWheel(wParam, lParam);
+        return false;
     case WM_MOUSEHOVER:
-        if (OnMouseHover(lParam)) {
-            return true;
-        }
-        break;
+        return OnMouseHover(lParam);
     case WM_MOUSELEAVE:
-        if (m_hwndTooltip != nullptr) {
-            ::SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&m_ToolTip));
-        }
-        if (m_bMouseTracking) {
-            ::SendMessageW(m_hWnd, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
-        }
-        m_bMouseTracking = false;
-        break;
+        OnMouseLeave();
+        return false;
     case kMsgDeferredDelete:
         DeleteDeferred();
-        break;
+        return false;
     default:
-        break;
+        return false;
     }
+}
 
-    DeliverPostedNotifications();
-    return false;
+CControlUI* CWindowManagerUI::OwnControlAt(POINT pt) const noexcept {
+    CControlUI* control = FindControlAt(pt);
+    return BelongsHere(control) ? control : nullptr;
+}
+
+TControlEventUI CWindowManagerUI::KeyEvent(int type, WPARAM wParam) const noexcept {
+    TControlEventUI event;
+    event.Type = type;
+    event.chKey = static_cast<wchar_t>(wParam);
+    event.ptMouse = m_ptLastMouse;
+    event.wKeyState = KeyStateFromKeyboard();
+    return event;
+}
+
+void CWindowManagerUI::OnSize() noexcept {
+    if (m_pFocus != nullptr) {
+        TControlEventUI event;
+        event.Type = EventWindowSize;
+        event.pSender = m_pFocus;
+        DispatchTo(m_pFocus, event);
+    }
+    if (m_pRoot != nullptr) {
+        m_pRoot->RequestLayout();
+    }
+}
+
+void CWindowManagerUI::OnClose() noexcept {
+    TControlEventUI event = MouseEvent(EventMouseLeave, m_pHover, m_ptLastMouse, 0);
+    if (m_pHover != nullptr) {
+        DispatchTo(m_pHover, event);
+    }
+    if (m_pClick != nullptr) {
+        event.Type = EventButtonUp;
+        event.pSender = m_pClick;
+        DispatchTo(m_pClick, event);
+    }
+    SetFocusControl(nullptr);
+    if (HWND owner = ::GetWindow(m_hWnd, GW_OWNER)) {
+        ::SetFocus(owner);
+    }
+}
+
+bool CWindowManagerUI::OnSetCursor(WPARAM wParam, LPARAM lParam) noexcept {
+    if (LOWORD(lParam) != HTCLIENT) {
+        return false;
+    }
+    if (m_bMouseCapture) {
+        return true;
+    }
+    POINT pt = {0, 0};
+    ::GetCursorPos(&pt);
+    ::ScreenToClient(m_hWnd, &pt);
+    CControlUI* control = OwnControlAt(pt);
+    if (control == nullptr || (control->ControlFlags() & FlagSetCursor) == 0) {
+        return false;
+    }
+    TControlEventUI event = MouseEvent(EventSetCursor, control, pt, KeyStateFromKeyboard(), wParam, lParam);
+    DispatchTo(control, event);
+    return true;
+}
+
+void CWindowManagerUI::OnGetMinMaxInfo(MINMAXINFO* info) const noexcept {
+    if (info == nullptr) {
+        return;
+    }
+    const SIZE minimum = m_Scale.Lengths(m_szMinWindow);
+    const SIZE maximum = m_Scale.Lengths(m_szMaxWindow);
+    if (minimum.cx > 0) {
+        info->ptMinTrackSize.x = minimum.cx;
+    }
+    if (minimum.cy > 0) {
+        info->ptMinTrackSize.y = minimum.cy;
+    }
+    if (maximum.cx > 0) {
+        info->ptMaxTrackSize.x = maximum.cx;
+    }
+    if (maximum.cy > 0) {
+        info->ptMaxTrackSize.y = maximum.cy;
+    }
+}
+
+void CWindowManagerUI::OnDpiChanged(WPARAM wParam, LPARAM lParam) noexcept {
+    // The tree first, so that the size change the move brings lays out at the new scale.
+    SetDpi(LOWORD(wParam));
+    if (const auto* suggested = reinterpret_cast<const RECT*>(lParam)) {
+        ::SetWindowPos(m_hWnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+// A notification without its record is answered here all the same; there is nobody to reflect it to.
+bool CWindowManagerUI::ReflectNotify(WPARAM wParam, LPARAM lParam, LRESULT& lResult) noexcept {
+    if (const auto* header = reinterpret_cast<const NMHDR*>(lParam)) {
+        lResult = ::SendMessageW(header->hwndFrom, kReflectBase + WM_NOTIFY, wParam, lParam);
+    }
+    return true;
+}
+
+bool CWindowManagerUI::ReflectToChild(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) noexcept {
+    if (lParam == 0) {
+        return false;
+    }
+    lResult = ::SendMessageW(reinterpret_cast<HWND>(lParam), kReflectBase + uMsg, wParam, lParam);
+    return true;
+}
+
+void CWindowManagerUI::OnContextMenu(WPARAM wParam, LPARAM lParam) noexcept {
+    POINT pt = PointFromLParam(lParam);
+    ::ScreenToClient(m_hWnd, &pt);
+    m_ptLastMouse = pt;
+    if (m_pClick == nullptr) {
+        return;
+    }
+    CControlUI* click = m_pClick;
+    ReleaseMouse();
+    TControlEventUI event =
+        MouseEvent(EventContextMenu, click, pt, LOWORD(wParam), 0, reinterpret_cast<LPARAM>(click));
+    DispatchTo(click, event);
+    m_pClick = nullptr;
+}
+
+void CWindowManagerUI::OnKeyDownOrChar(UINT uMsg, WPARAM wParam) noexcept {
+    if (m_pFocus == nullptr) {
+        return;
+    }
+    TControlEventUI event = KeyEvent(uMsg == WM_KEYDOWN ? EventKeyDown : EventChar, wParam);
+    DispatchTo(m_pFocus, event);
+    if (uMsg == WM_KEYDOWN) {
+        // Read after the handler: a destroyed focus control has been forgotten by then.
+        m_pKey = m_pFocus;
+    }
+}
+
+void CWindowManagerUI::OnKeyUp(WPARAM wParam) noexcept {
+    if (m_pKey == nullptr) {
+        return;
+    }
+    TControlEventUI event = KeyEvent(EventKeyUp, wParam);
+    DispatchTo(m_pKey, event);
+    m_pKey = nullptr;
+}
+
+void CWindowManagerUI::OnSysCommand(WPARAM wParam) noexcept {
+    if ((wParam & 0xFFF0) == SC_RESTORE) {
+        m_bFullRepaint = true;
+    }
+}
+
+void CWindowManagerUI::OnTimer(WPARAM wParam) noexcept {
+    if (wParam == kCaretTimerId) {
+        InvalidateArea(m_rcCaret);
+        m_bCaretShown = !m_bCaretShown;
+        return;
+    }
+    for (int i = 0; i < m_aTimers.Count(); ++i) {
+        auto* timer = static_cast<TTimerRecordUI*>(m_aTimers[i]);
+        if (timer->hWnd == m_hWnd && timer->uWinTimer == wParam && !timer->bKilled) {
+            TControlEventUI event;
+            event.Type = EventTimer;
+            event.pSender = timer->pSender;
+            event.wParam = timer->nLocalId;
+            DispatchTo(timer->pSender, event);
+            return;
+        }
+    }
+}
+
+void CWindowManagerUI::OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept {
+    ::SetFocus(m_hWnd);
+    const POINT pt = PointFromLParam(lParam);
+    m_ptLastMouse = pt;
+    CControlUI* control = OwnControlAt(pt);
+    if (control == nullptr) {
+        return;
+    }
+    const bool left = uMsg == WM_LBUTTONDOWN;
+    if (left) {
+        m_pClick = control;
+    }
+    control->TakeFocus();
+    CaptureMouse();
+    TControlEventUI event = MouseEvent(left ? EventButtonDown : EventRightButtonDown, control, pt,
+                                       LOWORD(wParam), wParam, lParam);
+    DispatchTo(control, event);
+    if (!left) {
+        m_pClick = control;
+    }
+}
+
+void CWindowManagerUI::OnButtonUp(WPARAM wParam, LPARAM lParam) noexcept {
+    const POINT pt = PointFromLParam(lParam);
+    m_ptLastMouse = pt;
+    if (m_pClick == nullptr) {
+        // The pressed control was destroyed meanwhile: the press still ends here, or the window would
+        // keep every mouse message of the screen.
+        if (m_bMouseCapture) {
+            ReleaseMouse();
+        }
+        return;
+    }
+    CControlUI* click = m_pClick;
+    ReleaseMouse();
+    TControlEventUI event = MouseEvent(EventButtonUp, click, pt, LOWORD(wParam), wParam, lParam);
+    DispatchTo(click, event);
+    m_pClick = nullptr;
+}
+
+void CWindowManagerUI::OnDoubleClick(WPARAM wParam, LPARAM lParam) noexcept {
+    ::SetFocus(m_hWnd);
+    const POINT pt = PointFromLParam(lParam);
+    m_ptLastMouse = pt;
+    CControlUI* control = OwnControlAt(pt);
+    if (control == nullptr) {
+        return;
+    }
+    CaptureMouse();
+    TControlEventUI event = MouseEvent(EventDoubleClick, control, pt, LOWORD(wParam));
+    DispatchTo(control, event);
+    m_pClick = control;
+}
+
+void CWindowManagerUI::OnMouseWheel(WPARAM wParam, LPARAM lParam) noexcept {
+    POINT pt = PointFromLParam(lParam);
+    ::ScreenToClient(m_hWnd, &pt);
+    m_ptLastMouse = pt;
+    CControlUI* control = OwnControlAt(pt);
+    if (control == nullptr) {
+        return;
+    }
+    const WPARAM down = static_cast<short>(HIWORD(wParam)) < 0 ? 1 : 0;
+    TControlEventUI event = MouseEvent(EventScrollWheel, control, pt, KeyStateFromKeyboard(), down, lParam);
+    DispatchTo(control, event);
+    // Hover follows the content that moved under the pointer.
+    ::SendMessageW(m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(m_ptLastMouse.x, m_ptLastMouse.y));
+}
+
+void CWindowManagerUI::OnMouseLeave() noexcept {
+    if (m_hwndTooltip != nullptr) {
+        ::SendMessageW(m_hwndTooltip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&m_ToolTip));
+    }
+    if (m_bMouseTracking) {
+        // A point outside every control: the hovered control gets its leave.
+        ::SendMessageW(m_hWnd, WM_MOUSEMOVE, 0, static_cast<LPARAM>(-1));
+    }
+    m_bMouseTracking = false;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -1225,8 +1258,8 @@ void CWindowManagerUI::PaintCaret(HDC hdc, const RECT& rcPaint) noexcept {
         return;
     }
     DWORD color = 0;
-    if (auto* label = static_cast<CLabelUI*>(m_pCaretOwner->InterfaceFor(L"Label"))) {
-        color = label->GetTextColor();
+    if (const auto* owner = static_cast<const ITextColorUI*>(m_pCaretOwner->InterfaceFor(L"ITextColor"))) {
+        color = owner->GetTextColor();
     }
     if (color == 0) {
         color = DefaultTextColor();
@@ -1264,10 +1297,50 @@ void CWindowManagerUI::PresentBeforeShow(const WINDOWPOS* pos) noexcept {
     }
 }
 
+void CWindowManagerUI::OnWindowPosChanged(const WINDOWPOS* pos) noexcept {
+    // The frame shown was composed before the show; the first paint still lays focus and state.
+    if (m_bPerPixelAlpha && pos != nullptr && (pos->flags & SWP_SHOWWINDOW) != 0) {
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
+    }
+}
+
+// The image is kept between paints while the client size stays. The per-pixel-alpha path writes the
+// image's bits, so an image without them (made by the other path) is replaced.
+bool CWindowManagerUI::EnsureOffscreen(int width, int height, bool withBits) noexcept {
+    DiscardOffscreenUnlessSized(width, height);
+    if (m_hbmpOffscreen && (!withBits || m_pOffscreenBits != nullptr)) {
+        return true;
+    }
+    DiscardOffscreen();
+    HDC paintDc = m_hDcPaint.Get();
+    m_hDcOffscreen.Reset(::CreateCompatibleDC(paintDc));
+    void* bits = nullptr;
+    m_hbmpOffscreen.Reset(withBits ? CRendererUI::CreateTopDownDib(paintDc, width, height, &bits)
+                                   : ::CreateCompatibleBitmap(paintDc, width, height));
+    m_pOffscreenBits = static_cast<DWORD*>(bits);
+    if (!m_hDcOffscreen || !m_hbmpOffscreen || (withBits && m_pOffscreenBits == nullptr)) {
+        DiscardOffscreen();
+        return false;
+    }
+    m_szOffscreen = SIZE{width, height};
+    return true;
+}
+
+// The compose step of both paint paths; the off-screen bitmap is selected by the caller.
+void CWindowManagerUI::ComposeOffscreen(const RECT& rcPaint) noexcept {
+    HDC hdc = m_hDcOffscreen.Get();
+    const int saved = ::SaveDC(hdc);
+    m_pRoot->Paint(hdc, rcPaint);
+    PaintCaret(hdc, rcPaint);
+    for (int i = 0; i < m_aPostPaintControls.Count(); ++i) {
+        static_cast<CControlUI*>(m_aPostPaintControls[i])->PaintAfterChildren(hdc, rcPaint);
+    }
+    ::RestoreDC(hdc, saved);
+}
+
 void CWindowManagerUI::PaintPerPixelAlpha(const RECT& rcUpdate) noexcept {
-    // 1. the window must be layered for UpdateLayeredWindow.
+    // The window must be layered for UpdateLayeredWindow.
     EnsureLayeredStyle();
-    // 2. the rectangle to compose.
     RECT rcClient = {0, 0, 0, 0};
     ::GetClientRect(m_hWnd, &rcClient);
     RECT rcPaint = rcClient;
@@ -1281,46 +1354,24 @@ void CWindowManagerUI::PaintPerPixelAlpha(const RECT& rcUpdate) noexcept {
     }
     const int width = rcClient.right - rcClient.left;
     const int height = rcClient.bottom - rcClient.top;
-    if (width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0 || !EnsureOffscreen(width, height, true)) {
         return;
     }
-    // 3. the image, kept between paints while the client size stays.
-    DiscardOffscreenUnlessSized(width, height);
-    if (!m_hbmpOffscreen || m_pOffscreenBits == nullptr) {
-        DiscardOffscreen();
-        m_hDcOffscreen.Reset(::CreateCompatibleDC(m_hDcPaint));
-        void* bits = nullptr;
-        m_hbmpOffscreen.Reset(CRendererUI::CreateTopDownDib(m_hDcPaint, width, height, &bits));
-        m_pOffscreenBits = static_cast<DWORD*>(bits);
-        if (!m_hDcOffscreen || !m_hbmpOffscreen || m_pOffscreenBits == nullptr) {
-            DiscardOffscreen();
-            return;
-        }
-        m_szOffscreen = SIZE{width, height};
-    }
     HDC hdc = m_hDcOffscreen.Get();
-    HGDIOBJ oldBitmap = ::SelectObject(hdc, m_hbmpOffscreen.Get());
-    const int saved = ::SaveDC(hdc);
-    // 4. compose: transparent first, then the tree, the caret and the after-paint controls.
+    CSelectObjectUI selectBitmap(hdc, m_hbmpOffscreen.Get());
+    // 4. compose on a transparent rectangle.
     CRendererUI::ClearBitmapRect(m_pOffscreenBits, width, rcPaint);
-    m_pRoot->Paint(hdc, rcPaint);
-    PaintCaret(hdc, rcPaint);
-    for (int i = 0; i < m_aPostPaintControls.Count(); ++i) {
-        static_cast<CControlUI*>(m_aPostPaintControls[i])->PaintAfterChildren(hdc, rcPaint);
-    }
-    // 5. alpha repair: plain GDI output carries alpha 0.
+    ComposeOffscreen(rcPaint);
+    // 5. alpha repair (plain GDI output carries alpha 0), then present.
     ::GdiFlush();
     CRendererUI::RestoreOpaqueAlpha(m_pOffscreenBits, width, rcPaint);
-    ::RestoreDC(hdc, saved);
-    // 6. present.
     RECT rcWindow = {0, 0, 0, 0};
     ::GetWindowRect(m_hWnd, &rcWindow);
     POINT ptDest = {rcWindow.left, rcWindow.top};
     SIZE size = {rcWindow.right - rcWindow.left, rcWindow.bottom - rcWindow.top};
     POINT ptSrc = {0, 0};
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::UpdateLayeredWindow(m_hWnd, m_hDcPaint, &ptDest, &size, hdc, &ptSrc, 0, &blend, ULW_ALPHA);
-    ::SelectObject(hdc, oldBitmap);
+    ::UpdateLayeredWindow(m_hWnd, m_hDcPaint.Get(), &ptDest, &size, hdc, &ptSrc, 0, &blend, ULW_ALPHA);
 }
 
 void CWindowManagerUI::PaintOpaque(const PAINTSTRUCT& ps) noexcept {
@@ -1328,52 +1379,43 @@ void CWindowManagerUI::PaintOpaque(const PAINTSTRUCT& ps) noexcept {
     ::GetClientRect(m_hWnd, &rcClient);
     const int width = rcClient.right - rcClient.left;
     const int height = rcClient.bottom - rcClient.top;
-    if (width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0 || !EnsureOffscreen(width, height, false)) {
         return;
     }
-    DiscardOffscreenUnlessSized(width, height);
-    if (!m_hbmpOffscreen) {
-        m_hDcOffscreen.Reset(::CreateCompatibleDC(m_hDcPaint));
-        m_hbmpOffscreen.Reset(::CreateCompatibleBitmap(m_hDcPaint, width, height));
-        if (!m_hDcOffscreen || !m_hbmpOffscreen) {
-            DiscardOffscreen();
-            return;
-        }
-        m_szOffscreen = SIZE{width, height};
-    }
     HDC hdc = m_hDcOffscreen.Get();
-    HGDIOBJ oldBitmap = ::SelectObject(hdc, m_hbmpOffscreen.Get());
-    const int saved = ::SaveDC(hdc);
-    m_pRoot->Paint(hdc, ps.rcPaint);
-    PaintCaret(hdc, ps.rcPaint);
-    for (int i = 0; i < m_aPostPaintControls.Count(); ++i) {
-        static_cast<CControlUI*>(m_aPostPaintControls[i])->PaintAfterChildren(hdc, ps.rcPaint);
-    }
-    ::RestoreDC(hdc, saved);
+    CSelectObjectUI selectBitmap(hdc, m_hbmpOffscreen.Get());
+    // 4. compose.
+    ComposeOffscreen(ps.rcPaint);
+    // 5. copy the painted rectangle to the window.
     ::BitBlt(ps.hdc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
              ps.rcPaint.bottom - ps.rcPaint.top, hdc, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
-    ::SelectObject(hdc, oldBitmap);
 }
 
-// Phases: update rectangle -> begin paint -> layout (and "windowinit") -> pending focus -> compose off
-// screen -> alpha repair and present (per-pixel alpha) or copy -> end paint.
+// The frame, in phases (4 and 5 in the two paint paths):
+//   1. the update rectangle (none: nothing to paint), begin paint;
+//   2. layout when needed, and "windowinit" after the first;
+//   3. the pending tab focus;
+//   4. compose off screen (ComposeOffscreen);
+//   5. per-pixel alpha: alpha repair and present as a layered window; otherwise copy to the window;
+//   6. end paint; a layout requested meanwhile asks for the next paint.
 void CWindowManagerUI::OnPaint() noexcept {
+    // 1.
     RECT rcUpdate = {0, 0, 0, 0};
     if (!::GetUpdateRect(m_hWnd, &rcUpdate, FALSE)) {
         return;
     }
     PAINTSTRUCT ps = {};
+    ::BeginPaint(m_hWnd, &ps);
     if (m_pRoot == nullptr) {
-        ::BeginPaint(m_hWnd, &ps);
         ::EndPaint(m_hWnd, &ps);
         return;
     }
-    ::BeginPaint(m_hWnd, &ps);
+    // 2. and 3.
     LayoutIfNeeded();
     if (m_bFocusNeeded) {
         MoveTabFocus(true);
     }
-    // A "windowinit" or focus listener may have detached the tree.
+    // 4. and 5. A "windowinit" or focus listener may have detached the tree.
     if (m_pRoot != nullptr) {
         if (m_bPerPixelAlpha) {
             PaintPerPixelAlpha(rcUpdate);
@@ -1381,6 +1423,7 @@ void CWindowManagerUI::OnPaint() noexcept {
             PaintOpaque(ps);
         }
     }
+    // 6.
     ::EndPaint(m_hWnd, &ps);
     if (m_bUpdateNeeded) {
         ::InvalidateRect(m_hWnd, nullptr, FALSE);

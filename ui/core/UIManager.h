@@ -8,6 +8,9 @@
 
 #include "ui/core/UIBase.h"
 #include "ui/core/UIDpi.h"
+#include "ui/core/UIEvents.h"
+#include "ui/core/UIGdiHandles.h"
+#include "ui/core/UIResourceRecords.h"
 #include "ui/core/UIShadow.h"
 
 namespace Tamsk {
@@ -15,105 +18,12 @@ namespace Tamsk {
 class CControlUI;
 class CWindowManagerUI;
 
-// Event types of TControlEventUI. Key events lie strictly between 2 and 7, mouse events strictly between
-// 8 and 19; controls test those ranges.
-enum : int {
-    EventKeyDown = 3,
-    EventKeyUp = 4,
-    EventChar = 5,
-    EventSysKey = 6,
-    EventMouseMove = 9,
-    EventMouseLeave = 10,
-    EventMouseEnter = 11,
-    EventMouseHover = 12,
-    EventButtonDown = 13,
-    EventButtonUp = 14,
-    EventRightButtonDown = 15,
-    EventDoubleClick = 16,
-    EventContextMenu = 17,
-    EventScrollWheel = 18,
-    EventKillFocus = 20,
-    EventSetFocus = 21,
-    EventWindowSize = 22,
-    EventSetCursor = 23,
-    EventTimer = 24,
-};
-
 // The private message that releases deferred deletes.
 constexpr UINT kMsgDeferredDelete = WM_APP + 1;
 // Platform timer id of the caret blink; control timers use 0-239.
 constexpr UINT_PTR kCaretTimerId = 241;
 // WM_DPICHANGED, which the Windows 7 headers the build targets do not declare.
 constexpr UINT kMsgDpiChanged = 0x02E0;
-
-// Input event record passed to a control's DispatchEvent.
-struct TControlEventUI {
-    int Type = 0;
-    CControlUI* pSender = nullptr;
-    DWORD dwTimestamp = 0;
-    POINT ptMouse = {0, 0};
-    wchar_t chKey = 0;
-    WORD wKeyState = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-};
-
-// Notification record delivered to INotifyUI listeners.
-struct TNotifyMsgUI {
-    CUIString strType;
-    CUIString strVirtualWnd;
-    CControlUI* pSender = nullptr;
-    DWORD dwTimestamp = 0;
-    POINT ptMouse = {0, 0};
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-};
-
-class INotifyUI {
-public:
-    virtual void OnNotify(TNotifyMsgUI& msg) = 0;
-
-protected:
-    ~INotifyUI() = default;
-};
-
-class IMessageFilterUI {
-public:
-    virtual LRESULT FilterMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) = 0;
-
-protected:
-    ~IMessageFilterUI() = default;
-};
-
-class ITranslateAccelerator {
-public:
-    // 0 when the message was consumed.
-    virtual LRESULT TranslateKey(MSG* pMsg) = 0;
-
-protected:
-    ~ITranslateAccelerator() = default;
-};
-
-// One font of a manager; the record owns the font handle.
-struct TFontDataUI {
-    HFONT hFont = nullptr;
-    CUIString strFaceName;
-    int nSize = 0;
-    bool bBold = false;
-    bool bUnderline = false;
-    bool bItalic = false;
-    TEXTMETRICW tm = {};
-};
-
-// One decoded image of a manager's cache; the record owns the bitmap.
-struct TImageDataUI {
-    HBITMAP hBitmap = nullptr;
-    int nWidth = 0;
-    int nHeight = 0;
-    bool bAlphaChannel = false;
-    CUIString strResType;
-    DWORD dwMask = 0;
-};
 
 // One control timer; owned by the manager.
 struct TTimerRecordUI {
@@ -134,7 +44,7 @@ public:
     // ---- binding and tree
     void BindWindow(HWND hWnd) noexcept;
     HWND GetWindow() const noexcept { return m_hWnd; }
-    HDC GetPaintDC() const noexcept { return m_hDcPaint; }
+    HDC GetPaintDC() const noexcept { return m_hDcPaint.Get(); }
     bool AttachRoot(CControlUI* root) noexcept;
     bool InitControlTree(CControlUI* control, CControlUI* parent = nullptr) noexcept;
     // Called by a control's destructor: no reference to the control survives it.
@@ -288,16 +198,6 @@ public:
     static CWindowManagerUI* ManagerAt(int index) noexcept;
 
 private:
-    struct TMemoryDcTraits {
-        using Type = HDC;
-        static Type Invalid() noexcept { return nullptr; }
-        static void Release(Type h) noexcept { ::DeleteDC(h); }
-    };
-    struct TBitmapTraits {
-        using Type = HBITMAP;
-        static Type Invalid() noexcept { return nullptr; }
-        static void Release(Type h) noexcept { ::DeleteObject(h); }
-    };
     static CPtrArrayUI& Managers() noexcept;
     static void InitProcessOnce() noexcept;
 
@@ -312,14 +212,39 @@ private:
     void DispatchTo(CControlUI* control, TControlEventUI& event) noexcept;
     bool BelongsHere(CControlUI* control) const noexcept;
     void KillFocusOf(CControlUI* newFocus) noexcept;
+    // ---- one member per window message; RouteMessage only dispatches.
+    bool RunMessageHooks(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) noexcept;
+    bool RouteMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) noexcept;
+    CControlUI* OwnControlAt(POINT pt) const noexcept;
+    TControlEventUI KeyEvent(int type, WPARAM wParam) const noexcept;
+    void OnSize() noexcept;
+    void OnClose() noexcept;
+    bool OnSetCursor(WPARAM wParam, LPARAM lParam) noexcept;
+    void OnGetMinMaxInfo(MINMAXINFO* info) const noexcept;
+    void OnDpiChanged(WPARAM wParam, LPARAM lParam) noexcept;
+    bool ReflectNotify(WPARAM wParam, LPARAM lParam, LRESULT& lResult) noexcept;
+    bool ReflectToChild(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) noexcept;
+    void OnContextMenu(WPARAM wParam, LPARAM lParam) noexcept;
+    void OnKeyDownOrChar(UINT uMsg, WPARAM wParam) noexcept;
+    void OnKeyUp(WPARAM wParam) noexcept;
+    void OnSysCommand(WPARAM wParam) noexcept;
+    void OnTimer(WPARAM wParam) noexcept;
     void OnMouseMove(LPARAM lParam) noexcept;
     bool OnMouseHover(LPARAM lParam) noexcept;
+    void OnMouseLeave() noexcept;
+    void OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept;
+    void OnButtonUp(WPARAM wParam, LPARAM lParam) noexcept;
+    void OnDoubleClick(WPARAM wParam, LPARAM lParam) noexcept;
+    void OnMouseWheel(WPARAM wParam, LPARAM lParam) noexcept;
     void OnPaint() noexcept;
     void LayoutIfNeeded() noexcept;
+    [[nodiscard]] bool EnsureOffscreen(int width, int height, bool withBits) noexcept;
+    void ComposeOffscreen(const RECT& rcPaint) noexcept;
     void PaintPerPixelAlpha(const RECT& rcUpdate) noexcept;
     void EnsureLayeredStyle() noexcept;
     // A per-pixel-alpha window about to be shown presents its first frame first (WM_WINDOWPOSCHANGING).
     void PresentBeforeShow(const WINDOWPOS* pos) noexcept;
+    void OnWindowPosChanged(const WINDOWPOS* pos) noexcept;
     void PaintOpaque(const PAINTSTRUCT& ps) noexcept;
     void PaintCaret(HDC hdc, const RECT& rcPaint) noexcept;
     void DiscardOffscreen() noexcept;
@@ -329,15 +254,14 @@ private:
     void DeleteDeferred() noexcept;
     bool PlatformTimerIdInUse(UINT id) const noexcept;
     bool NextPlatformTimerId(UINT& id) noexcept;
-    static WORD KeyStateFromKeyboard() noexcept;
 
     // ---- message side
     HWND m_hWnd = nullptr;
     CDpiScaleUI m_Scale;
     int m_nOpacity = 255;
-    HDC m_hDcPaint = nullptr;
-    CHandleOwnerUI<TMemoryDcTraits> m_hDcOffscreen;
-    CHandleOwnerUI<TBitmapTraits> m_hbmpOffscreen;
+    CWindowDcUI m_hDcPaint;
+    CUniqueDcUI m_hDcOffscreen;
+    CUniqueBitmapUI m_hbmpOffscreen;
     DWORD* m_pOffscreenBits = nullptr;
     SIZE m_szOffscreen = {0, 0};
     RECT m_rcLastInvalidate = {0, 0, 0, 0};

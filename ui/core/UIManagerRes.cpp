@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cwchar>
+#include <memory>
 #include <new>
 #include <utility>
 
@@ -40,24 +41,6 @@ LOGFONTW DescribeFont(LPCWSTR name, int size, bool bold, bool underline, bool it
     return lf;
 }
 
-void FreeFont(TFontDataUI* font) noexcept {
-    if (font != nullptr) {
-        if (font->hFont != nullptr) {
-            ::DeleteObject(font->hFont);
-        }
-        delete font;
-    }
-}
-
-void FreeImage(TImageDataUI* image) noexcept {
-    if (image != nullptr) {
-        if (image->hBitmap != nullptr) {
-            ::DeleteObject(image->hBitmap);
-        }
-        delete image;
-    }
-}
-
 // The decimal number an image name starts with, cut to 16 bits, as the loader's resource name: "#n" names
 // resource number n for the resource lookup and is harmless as a file name, unlike an integer resource
 // pointer that a loader might read as text on its fallback path.
@@ -87,12 +70,11 @@ constexpr short kLightness = 100;
 // Fonts
 
 void CWindowManagerUI::MeasureFont(TFontDataUI& font) noexcept {
-    if (m_hDcPaint == nullptr || font.hFont == nullptr) {
+    if (!m_hDcPaint || !font.hFont) {
         return;
     }
-    HGDIOBJ old = ::SelectObject(m_hDcPaint, font.hFont);
-    ::GetTextMetricsW(m_hDcPaint, &font.tm);
-    ::SelectObject(m_hDcPaint, old);
+    CSelectObjectUI selectFont(m_hDcPaint.Get(), font.hFont.Get());
+    ::GetTextMetricsW(m_hDcPaint.Get(), &font.tm);
 }
 
 bool CWindowManagerUI::RemakeFont(TFontDataUI& font, bool clearType) noexcept {
@@ -101,14 +83,11 @@ bool CWindowManagerUI::RemakeFont(TFontDataUI& font, bool clearType) noexcept {
     if (clearType) {
         lf.lfQuality = CLEARTYPE_QUALITY;
     }
-    HFONT hFont = ::CreateFontIndirectW(&lf);
-    if (hFont == nullptr) {
+    CUniqueFontUI hFont(::CreateFontIndirectW(&lf));
+    if (!hFont) {
         return false;
     }
-    if (font.hFont != nullptr) {
-        ::DeleteObject(font.hFont);
-    }
-    font.hFont = hFont;
+    font.hFont = std::move(hFont);
     font.tm = TEXTMETRICW{};
     MeasureFont(font);
     return true;
@@ -118,16 +97,15 @@ HFONT CWindowManagerUI::AddFont(LPCWSTR name, int size, bool bold, bool underlin
     // The record keeps the skin's size; the font is made for the window's scale.
     LOGFONTW lf = DescribeFont(name, m_Scale.Length(size), bold, underline, italic);
     lf.lfQuality = CLEARTYPE_QUALITY;
-    HFONT hFont = ::CreateFontIndirectW(&lf);
-    if (hFont == nullptr) {
+    CUniqueFontUI hFont(::CreateFontIndirectW(&lf));
+    if (!hFont) {
         return nullptr;
     }
     auto* font = new (std::nothrow) TFontDataUI;
     if (font == nullptr) {
-        ::DeleteObject(hFont);
         return nullptr;
     }
-    font->hFont = hFont;
+    font->hFont = std::move(hFont);
     font->strFaceName = name;
     font->nSize = size;
     font->bBold = bold;
@@ -135,23 +113,20 @@ HFONT CWindowManagerUI::AddFont(LPCWSTR name, int size, bool bold, bool underlin
     font->bItalic = italic;
     MeasureFont(*font);
     if (!m_aCustomFonts.Push(font)) {
-        FreeFont(font);
+        delete font;
         return nullptr;
     }
-    return hFont;
+    return font->hFont.Get();
 }
 
 void CWindowManagerUI::SetDefaultFont(LPCWSTR name, int size, bool bold, bool underline,
                                       bool italic) noexcept {
     LOGFONTW lf = DescribeFont(name, m_Scale.Length(size), bold, underline, italic);
-    HFONT hFont = ::CreateFontIndirectW(&lf);
-    if (hFont == nullptr) {
+    CUniqueFontUI hFont(::CreateFontIndirectW(&lf));
+    if (!hFont) {
         return;
     }
-    if (m_DefaultFontInfo.hFont != nullptr) {
-        ::DeleteObject(m_DefaultFontInfo.hFont);
-    }
-    m_DefaultFontInfo.hFont = hFont;
+    m_DefaultFontInfo.hFont = std::move(hFont);
     m_DefaultFontInfo.strFaceName = name;
     m_DefaultFontInfo.nSize = size;
     m_DefaultFontInfo.bBold = bold;
@@ -179,9 +154,9 @@ TFontDataUI* CWindowManagerUI::DefaultFontInfo() noexcept {
 
 HFONT CWindowManagerUI::GetFont(int index) noexcept {
     if (index >= 0 && index < m_aCustomFonts.Count()) {
-        return static_cast<TFontDataUI*>(m_aCustomFonts[index])->hFont;
+        return static_cast<TFontDataUI*>(m_aCustomFonts[index])->hFont.Get();
     }
-    return DefaultFontInfo()->hFont;
+    return DefaultFontInfo()->hFont.Get();
 }
 
 TFontDataUI* CWindowManagerUI::GetFontInfo(int index) noexcept {
@@ -199,7 +174,7 @@ TFontDataUI* CWindowManagerUI::GetFontInfo(HFONT hFont) noexcept {
     for (CWindowManagerUI* pm = this; pm != nullptr; pm = pm->m_pParentResourcePM) {
         for (int i = 0; i < pm->m_aCustomFonts.Count(); ++i) {
             auto* font = static_cast<TFontDataUI*>(pm->m_aCustomFonts[i]);
-            if (font->hFont == hFont) {
+            if (font->hFont.Get() == hFont) {
                 if (font->tm.tmHeight == 0) {
                     pm->MeasureFont(*font);
                 }
@@ -216,7 +191,7 @@ HFONT CWindowManagerUI::FindFont(LPCWSTR name, int size, bool bold, bool underli
         for (int i = 0; i < pm->m_aCustomFonts.Count(); ++i) {
             const auto* font = static_cast<const TFontDataUI*>(pm->m_aCustomFonts[i]);
             if (SameFont(*font, name, size, bold, underline, italic)) {
-                return font->hFont;
+                return font->hFont.Get();
             }
         }
     }
@@ -225,7 +200,7 @@ HFONT CWindowManagerUI::FindFont(LPCWSTR name, int size, bool bold, bool underli
 
 void CWindowManagerUI::RemoveAllFonts() noexcept {
     for (int i = 0; i < m_aCustomFonts.Count(); ++i) {
-        FreeFont(static_cast<TFontDataUI*>(m_aCustomFonts[i]));
+        delete static_cast<TFontDataUI*>(m_aCustomFonts[i]);
     }
     m_aCustomFonts.Clear();
 }
@@ -255,7 +230,7 @@ const TImageDataUI* CWindowManagerUI::AddImage(LPCWSTR name, LPCWSTR resourceTyp
     }
     image->dwMask = mask;
     if (!m_mImageHash.Insert(name, image)) {
-        FreeImage(image);
+        delete image;
         return nullptr;
     }
     return image;
@@ -286,17 +261,16 @@ void CWindowManagerUI::RescaleImages() noexcept {
             continue;
         }
         const CUIString name = image->strResType.IsBlank() ? CUIString(key) : ResourceImageName(key);
-        TImageDataUI* fresh = CRendererUI::LoadSkinImage(
+        const std::unique_ptr<TImageDataUI> fresh(CRendererUI::LoadSkinImage(
             name.Text(), image->strResType.IsBlank() ? nullptr : image->strResType.Text(), image->dwMask,
-            m_Scale);
-        if (fresh == nullptr) {
+            m_Scale));
+        if (!fresh) {
             continue;
         }
-        std::swap(image->hBitmap, fresh->hBitmap);
+        image->hBitmap = std::move(fresh->hBitmap);
         image->nWidth = fresh->nWidth;
         image->nHeight = fresh->nHeight;
         image->bAlphaChannel = fresh->bAlphaChannel;
-        FreeImage(fresh);
     }
 }
 
@@ -304,7 +278,7 @@ void CWindowManagerUI::RemoveAllImages() noexcept {
     for (int i = 0; i < m_mImageHash.Count(); ++i) {
         const wchar_t* key = m_mImageHash.KeyAt(i);
         if (key != nullptr) {
-            FreeImage(static_cast<TImageDataUI*>(m_mImageHash.Find(key, false)));
+            delete static_cast<TImageDataUI*>(m_mImageHash.Find(key, false));
         }
     }
     m_mImageHash.RemoveAllItems();

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "ui/core/UIBase.h"
-#include "ui/core/UIManager.h"
+#include "ui/core/UIEvents.h"
 
 namespace Tamsk {
 

@@ -1,13 +1,12 @@
 #include "ui/core/UIResource.h"
 
-#include "ui/core/UIShadow.h"
-
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 namespace Tamsk {
 
+const wchar_t kShadowWindowClass[] = L"TamskShadowWnd";
 const wchar_t kMemoryArchiveName[] = L"membuffer";
 
 namespace {
@@ -42,7 +41,16 @@ void RegisterFrameworkWindowClasses(HINSTANCE instance) noexcept {
         return;
     }
     registered = true;
-    RegisterShadowWindowClass(instance);
+    // The shadow's class: the shadow draws itself with UpdateLayeredWindow, so the procedure is the default.
+    WNDCLASSEXW wc = {};
+    wc.cbSize = sizeof(wc);
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = instance;
+    wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
+    wc.lpszClassName = kShadowWindowClass;
+    (void)::RegisterClassExW(&wc);
 }
 
 const wchar_t* ReadFolderFile(const wchar_t* name, CByteBufferUI& bytes, DWORD sizeLimit) noexcept {

@@ -10,6 +10,9 @@
 
 namespace Tamsk {
 
+// The class of every shadow window (UIShadow.h), registered once per process by SetAppInstance.
+extern const wchar_t kShadowWindowClass[]; // "TamskShadowWnd"
+
 // The archive name that stands for an archive held in memory.
 extern const wchar_t kMemoryArchiveName[]; // "membuffer"
 // Skin documents larger than this are refused.

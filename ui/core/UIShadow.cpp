@@ -4,14 +4,12 @@
 #include <cmath>
 #include <cstring>
 
+#include "ui/core/UIGdiHandles.h"
 #include "ui/core/UIManager.h"
 #include "ui/core/UIResource.h"
-#include "ui/render/UIGdiHandles.h"
 #include "ui/render/UIRender.h"
 
 namespace Tamsk {
-
-const wchar_t kShadowWindowClass[] = L"TamskShadowWnd";
 
 namespace {
 
@@ -68,18 +66,6 @@ bool InRange(int value, int low, int high) noexcept {
 }
 
 } // namespace
-
-void RegisterShadowWindowClass(HINSTANCE instance) noexcept {
-    WNDCLASSEXW wc = {};
-    wc.cbSize = sizeof(wc);
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = ::DefWindowProcW;
-    wc.hInstance = instance;
-    wc.hCursor = ::LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)); // IDC_ARROW
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_WINDOW + 1));
-    wc.lpszClassName = kShadowWindowClass;
-    (void)::RegisterClassExW(&wc);
-}
 
 void ComputeShadowAlpha(const TShadowParamsUI& params, const std::vector<int>& spanLeft,
                         const std::vector<int>& spanRight, int originX, int originY, int width, int height,
@@ -372,7 +358,7 @@ bool CShadowUI::RenderPixels(std::vector<std::uint32_t>& pixels, RECT& rcShadow)
         const TImageDataUI* image = m_pManager != nullptr && !m_sShadowImage.IsBlank()
                                         ? m_pManager->GetOrLoadImage(m_sShadowImage.Text())
                                         : nullptr;
-        if (image == nullptr || image->hBitmap == nullptr) {
+        if (image == nullptr || !image->hBitmap) {
             return true; // nothing to draw: a transparent shadow
         }
         void* bits = nullptr;
@@ -387,7 +373,7 @@ bool CShadowUI::RenderPixels(std::vector<std::uint32_t>& pixels, RECT& rcShadow)
             const RECT dest = {0, 0, width, height};
             const RECT source = {0, 0, image->nWidth, image->nHeight};
             // The manager's image is made for the window's scale, so the corners scale as the window does.
-            CRendererUI::DrawBitmap(dc.Get(), image->hBitmap, dest, dest, source,
+            CRendererUI::DrawBitmap(dc.Get(), image->hBitmap.Get(), dest, dest, source,
                                     Scale().Edges(m_rcShadowCorner), true);
             ::GdiFlush();
         }

@@ -15,10 +15,6 @@ namespace Tamsk {
 
 class CWindowManagerUI;
 
-// The class of every shadow window, registered once per process by SetAppInstance.
-extern const wchar_t kShadowWindowClass[]; // "TamskShadowWnd"
-void RegisterShadowWindowClass(HINSTANCE instance) noexcept;
-
 // Computed mode: the alpha map (0-255 per pixel, width x height, row by row) of a shadow whose shape is
 // given by row spans. spanLeft/spanRight hold, for every row of the shape, its leftmost and rightmost
 // pixel inside (spanRight < spanLeft: the row is empty); the shape's row 0 lies at originY and its

@@ -168,17 +168,17 @@ TFontDataUI* CMarkupLayout::CurrentFont() {
 }
 
 void CMarkupLayout::EnsureMetrics(TFontDataUI* font) {
-    if (font == nullptr || font->tm.tmHeight != 0 || font->hFont == nullptr) {
+    if (font == nullptr || font->tm.tmHeight != 0 || !font->hFont) {
         return;
     }
-    CSelectObjectUI select(m_hdc, font->hFont);
+    CSelectObjectUI select(m_hdc, font->hFont.Get());
     ::GetTextMetricsW(m_hdc, &font->tm);
 }
 
 void CMarkupLayout::SelectCurrentFont() {
     TFontDataUI* font = CurrentFont();
-    if (font != nullptr && font->hFont != nullptr) {
-        ::SelectObject(m_hdc, font->hFont);
+    if (font != nullptr && font->hFont) {
+        ::SelectObject(m_hdc, font->hFont.Get());
     }
 }
 
@@ -398,7 +398,7 @@ bool CMarkupLayout::HandleImage(const std::wstring& params, bool draw) {
     const TImageDataUI* image =
         name.empty() ? nullptr
                      : m_pm->GetOrLoadImage(name.c_str(), resType.empty() ? nullptr : resType.c_str(), 0);
-    if (image == nullptr || image->hBitmap == nullptr) {
+    if (image == nullptr || !image->hBitmap) {
         return false;
     }
     const int frameWidth = image->nWidth / frames;
@@ -414,7 +414,8 @@ bool CMarkupLayout::HandleImage(const std::wstring& params, bool draw) {
         }
         const RECT dest{left, top, left + frameWidth, top + image->nHeight};
         const RECT source{frame * frameWidth, 0, (frame + 1) * frameWidth, image->nHeight};
-        CRendererUI::DrawBitmap(m_hdc, image->hBitmap, dest, m_rc, source, RECT{}, image->bAlphaChannel, 255);
+        CRendererUI::DrawBitmap(m_hdc, image->hBitmap.Get(), dest, m_rc, source, RECT{}, image->bAlphaChannel,
+                                255);
     }
     m_maxImageBottom = std::max<LONG>(m_maxImageBottom, m_y + image->nHeight);
     m_x += frameWidth;
@@ -725,7 +726,7 @@ void CRendererUI::DrawMarkupText(HDC hdc, CWindowManagerUI* manager, RECT& rc, c
 
     // 2. Default font and colours.
     TFontDataUI* defaultFont = manager->DefaultFontInfo();
-    const HGDIOBJ oldFont = ::SelectObject(hdc, defaultFont != nullptr ? defaultFont->hFont : nullptr);
+    CSelectObjectUI selectFont(hdc, defaultFont != nullptr ? defaultFont->hFont.Get() : nullptr);
     const int oldMode = ::SetBkMode(hdc, TRANSPARENT);
     const COLORREF oldText =
         ::SetTextColor(hdc, RGB((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF));
@@ -779,9 +780,6 @@ void CRendererUI::DrawMarkupText(HDC hdc, CWindowManagerUI* manager, RECT& rc, c
     ::SetBkColor(hdc, oldBk);
     ::SetTextColor(hdc, oldText);
     ::SetBkMode(hdc, oldMode);
-    if (oldFont != nullptr && oldFont != HGDI_ERROR) {
-        ::SelectObject(hdc, oldFont);
-    }
 }
 
 } // namespace Tamsk

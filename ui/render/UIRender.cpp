@@ -2,7 +2,7 @@
 // own blend, fills, gradients, strokes and the clip scope.
 #include "ui/render/UIRender.h"
 
-#include "ui/core/UIManager.h"
+#include "ui/core/UIResourceRecords.h"
 
 #include <objidl.h>
 #include <gdiplus.h>
@@ -217,7 +217,7 @@ TImageDataUI* CRendererUI::DecodeSkinImage(const void* data, std::size_t size, D
     if (image == nullptr) {
         return nullptr;
     }
-    image->hBitmap = bmp.Detach();
+    image->hBitmap = std::move(bmp);
     image->nWidth = width;
     image->nHeight = height;
     image->bAlphaChannel = hasAlpha;

@@ -8,7 +8,7 @@
 #include <windows.h>
 
 #include "ui/core/UIDpi.h"
-#include "ui/render/UIGdiHandles.h"
+#include "ui/core/UIGdiHandles.h"
 
 #include <cstddef>
 #include <cstdint>

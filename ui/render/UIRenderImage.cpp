@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <new>
 #include <string>
+#include <utility>
 
 namespace Tamsk {
 
@@ -92,7 +93,7 @@ TImageDataUI* CRendererUI::LoadSkinImage(const wchar_t* name, const wchar_t* typ
 }
 
 bool CRendererUI::ResampleImage(TImageDataUI& image, UINT madeForDpi, const CDpiScaleUI& scale) noexcept {
-    if (madeForDpi == scale.Dpi() || image.hBitmap == nullptr) {
+    if (madeForDpi == scale.Dpi() || !image.hBitmap) {
         return false;
     }
     // The plain picture's size times the scale: for a picture made at twice the size, Edge of its half.
@@ -103,7 +104,7 @@ bool CRendererUI::ResampleImage(TImageDataUI& image, UINT madeForDpi, const CDpi
     const int width = scaled(image.nWidth);
     const int height = scaled(image.nHeight);
     DIBSECTION dib{};
-    if (::GetObjectW(image.hBitmap, sizeof(dib), &dib) != sizeof(dib) || dib.dsBm.bmBits == nullptr ||
+    if (::GetObjectW(image.hBitmap.Get(), sizeof(dib), &dib) != sizeof(dib) || dib.dsBm.bmBits == nullptr ||
         dib.dsBm.bmBitsPixel != 32) {
         return false;
     }
@@ -113,8 +114,7 @@ bool CRendererUI::ResampleImage(TImageDataUI& image, UINT madeForDpi, const CDpi
                                           image.nHeight, static_cast<std::uint32_t*>(bits), width, height)) {
         return false;
     }
-    ::DeleteObject(image.hBitmap);
-    image.hBitmap = target.Detach();
+    image.hBitmap = std::move(target);
     image.nWidth = width;
     image.nHeight = height;
     if (!image.bAlphaChannel) {
@@ -146,7 +146,7 @@ bool CRendererUI::DrawImagePiece(HDC hdc, CWindowManagerUI* manager, const RECT&
     }
     const wchar_t* type = resType != nullptr && *resType != L'\0' ? resType : nullptr;
     const TImageDataUI* image = manager->GetOrLoadImage(name, type, mask);
-    if (image == nullptr || image->hBitmap == nullptr) {
+    if (image == nullptr || !image->hBitmap) {
         return false;
     }
     RECT src = source;
@@ -157,7 +157,7 @@ bool CRendererUI::DrawImagePiece(HDC hdc, CWindowManagerUI* manager, const RECT&
     src.bottom = std::min<LONG>(src.bottom, image->nHeight);
     if (IntersectsBoth(dest, item, paint)) {
         const bool alpha = manager->IsPerPixelAlpha() || image->bAlphaChannel;
-        DrawBitmap(hdc, image->hBitmap, dest, paint, src, corner, alpha, fade, hole, tiledX, tiledY);
+        DrawBitmap(hdc, image->hBitmap.Get(), dest, paint, src, corner, alpha, fade, hole, tiledX, tiledY);
     }
     return true;
 }

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "ui/core/UIBase.h"
 
 namespace Tamsk {
@@ -29,6 +31,41 @@ using CUniqueBrushUI = CUniqueHandleUI<HBRUSH, TDeleteGdiObjectUI>;
 using CUniquePenUI = CUniqueHandleUI<HPEN, TDeleteGdiObjectUI>;
 using CUniqueFontUI = CUniqueHandleUI<HFONT, TDeleteGdiObjectUI>;
 using CUniqueRgnUI = CUniqueHandleUI<HRGN, TDeleteGdiObjectUI>;
+
+// A window's DC from GetDC: it goes back with ReleaseDC and the same window, never with DeleteDC.
+class CWindowDcUI {
+public:
+    CWindowDcUI() noexcept = default;
+    explicit CWindowDcUI(HWND hWnd) noexcept
+        : m_hWnd(hWnd), m_hdc(hWnd != nullptr ? ::GetDC(hWnd) : nullptr) {}
+    ~CWindowDcUI() { Reset(); }
+    CWindowDcUI(const CWindowDcUI&) = delete;
+    CWindowDcUI& operator=(const CWindowDcUI&) = delete;
+    CWindowDcUI(CWindowDcUI&& other) noexcept
+        : m_hWnd(other.m_hWnd), m_hdc(std::exchange(other.m_hdc, nullptr)) {}
+    CWindowDcUI& operator=(CWindowDcUI&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            m_hWnd = other.m_hWnd;
+            m_hdc = std::exchange(other.m_hdc, nullptr);
+        }
+        return *this;
+    }
+
+    HDC Get() const noexcept { return m_hdc; }
+    bool IsValid() const noexcept { return m_hdc != nullptr; }
+    explicit operator bool() const noexcept { return IsValid(); }
+    void Reset() noexcept {
+        if (m_hdc != nullptr) {
+            ::ReleaseDC(m_hWnd, m_hdc);
+            m_hdc = nullptr;
+        }
+    }
+
+private:
+    HWND m_hWnd = nullptr;
+    HDC m_hdc = nullptr;
+};
 
 // Selects an object into a DC and puts the previous one back when the scope ends.
 class CSelectObjectUI {
