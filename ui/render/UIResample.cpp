@@ -117,9 +117,10 @@ bool ResamplePremultiplied(const std::uint32_t* source, int width, int height, s
                 }
                 // The cubic overshoots at hard edges: alpha within 0-255 and no colour above its alpha, or
                 // the premultiplied pixel would blend brighter than white.
+                // Rounded by adding a half: the run-time's lround is a call per channel.
                 const auto level = [](float v, int top) {
-                    const int n = static_cast<int>(std::lround(v));
-                    return static_cast<std::uint32_t>(std::clamp(n, 0, top));
+                    const int n = v <= 0.0f ? 0 : static_cast<int>(v + 0.5f);
+                    return static_cast<std::uint32_t>(n < top ? n : top);
                 };
                 const std::uint32_t a = level(sum.a, 255);
                 const int top = static_cast<int>(a);
