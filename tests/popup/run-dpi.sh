@@ -21,6 +21,11 @@ rm -f "$WINEPREFIX"/*.reg "$WINEPREFIX/wineserver"
 cp -p "$shared"/*.reg "$WINEPREFIX"/
 rm -rf "$WINEPREFIX/drive_c/users"
 cp -a "$shared/drive_c/users" "$WINEPREFIX/drive_c/users"
+for ini in "$WINEPREFIX"/drive_c/windows/*.ini; do
+  [ -e "$ini" ] || continue
+  rm -f "$ini"
+  cp -p "$shared/drive_c/windows/${ini##*/}" "$ini"
+done
 status=0
 for dpi in 120 144 192; do
   "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
