@@ -20,7 +20,6 @@ public:
     explicit constexpr CDpiScaleUI(UINT dpi) noexcept : m_nDpi(dpi == 0 ? kBaseDpi : dpi) {}
 
     constexpr UINT Dpi() const noexcept { return m_nDpi; }
-    constexpr bool IsIdentity() const noexcept { return m_nDpi == kBaseDpi; }
     double Factor() const noexcept { return static_cast<double>(m_nDpi) / kBaseDpi; }
 
     // A position (or a length measured from 0).
@@ -44,7 +43,6 @@ public:
     constexpr int ToUnits(int px) const noexcept {
         return -FloorDivBy(-static_cast<long long>(px) * kBaseDpi, m_nDpi);
     }
-
     // Pixels back into the nearest 96-DPI units: a size made by Edge comes back unchanged.
     constexpr int NearestUnits(int px) const noexcept {
         return FloorDivBy(static_cast<long long>(px) * kBaseDpi * 2 + m_nDpi, 2LL * m_nDpi);
