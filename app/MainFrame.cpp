@@ -117,8 +117,9 @@ LRESULT CMainFrame::OnNcHitTestMessage(UINT /*uMsg*/, WPARAM /*wParam*/, LPARAM 
     RECT client = {};
     ::GetClientRect(m_hWnd, &client);
     const Tamsk::CWindowManagerUI& manager = m_pm;
-    return PopupHitTest(pt, client, ::IsZoomed(m_hWnd) != FALSE, manager.SizeBorders(), manager.DragArea(),
-                        [&manager](POINT at) -> LPCWSTR {
+    const Tamsk::CDpiScaleUI& scale = manager.Scale();
+    return PopupHitTest(pt, client, ::IsZoomed(m_hWnd) != FALSE, scale.Edges(manager.SizeBorders()),
+                        scale.Edges(manager.DragArea()), [&manager](POINT at) -> LPCWSTR {
                             const CControlUI* control = manager.FindControlAt(at);
                             return control ? control->ClassName() : nullptr;
                         });

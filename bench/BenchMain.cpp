@@ -153,7 +153,8 @@ std::vector<Member> ListMembers(const std::string& zip) {
         const BYTE* local = z + Get32(c + 42);
         m.data = local + 30 + Get16(local + 26) + Get16(local + 28);
         at += 46 + nameLength + Get16(c + 30) + Get16(c + 32);
-        if (!m.name.empty() && m.name.back() != L'/')
+        // What a window at 96 DPI reads: the pictures for 200 % displays stay out of the figure.
+        if (!m.name.empty() && m.name.back() != L'/' && m.name.find(L"@2x") == std::wstring::npos)
             members.push_back(m);
     }
     return members;

@@ -56,11 +56,20 @@ double WorkingSetMb() {
     return static_cast<double>(pmc.WorkingSetSize) / (1024.0 * 1024.0);
 }
 
-FrameSample OneFrame(int repaints) {
+// With a DPI other than the display's, the window gets the WM_DPICHANGED of a move to such a display
+// right after its creation, and that is timed with the creation: fonts made again, the pictures read
+// again ("@2x") and resampled, the window resized.
+FrameSample OneFrame(int repaints, UINT dpi = 0) {
     FrameSample s;
     auto* frame = new BenchFrame;
     const double t0 = NowMicros();
     HWND hwnd = frame->CreateNative(nullptr, nullptr, kFrameStyle, WS_EX_TOOLWINDOW, 0, 0, 350, 250, nullptr);
+    if (hwnd && dpi != 0) {
+        const Tamsk::CDpiScaleUI scale(dpi);
+        RECT suggested = {0, 0, scale.Edge(350), scale.Edge(250)};
+        ::SendMessageW(hwnd, Tamsk::kMsgDpiChanged, MAKEWPARAM(dpi, dpi),
+                       reinterpret_cast<LPARAM>(&suggested));
+    }
     const double t1 = NowMicros();
     if (hwnd) {
         ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
@@ -141,6 +150,15 @@ void BenchSkin(const Options& o) {
         create.push_back(s.create);
         first.push_back(s.first);
         repaint.push_back(s.repaint);
+    }
+    // The same popup moved to 150 % and 200 % displays.
+    for (const UINT dpi : {144u, 192u}) {
+        std::vector<double> total;
+        for (int r = 0; r < o.reps; ++r) {
+            const FrameSample s = OneFrame(0, dpi);
+            total.push_back(s.create + s.first);
+        }
+        Put(dpi == 144u ? "skin_total_150_us" : "skin_total_200_us", Median(total));
     }
     // The parse alone, through the same skin resources (the archive in the program's resource).
     const double parse = MedianMicros(o.reps, 1, [] {

@@ -48,6 +48,11 @@ def main():
     else:
         row("2 skin build in process (parse, build, layout, paint)", v.get("skin_status", na_popup), "-", "-",
             "(figure)", None)
+    for scale in ("150", "200"):
+        t, bb = num(f"skin_total_{scale}_us"), num("skin_total_us")
+        if t and bb:
+            row(f"2 the same moved to a {scale} % display (DPI change: fonts, pictures, layout)", f"{t:.0f} us",
+                f"{bb:.0f} us at 100 %", f"{t / bb:.2f} x", "(figure)", None)
     a, b, size = num("markup_ours_us"), num("markup_pugixml_us"), num("markup_bytes")
     label = f"2 markup parser, generated skin {size / 1e6:.2f} MB" if size else "2 markup parser"
     if a and b:

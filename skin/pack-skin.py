@@ -2,7 +2,8 @@
 """Packs the popup's skin folder into the ZIP archive that the program carries as its "ZIPRES"/"SKINDATA"
 resource. Member names are fixed (the skin's descriptors and the archive reader rely on them), folder
 entries come before their pictures, and every entry has the same time stamp, so the archive is the
-same bytes on every build.
+same bytes on every build. The pictures for 200 % displays ("NAME@2x.png") follow all the plain ones, in
+the same order.
 
     pack-skin.py SKIN_FOLDER OUTPUT.zip
 """
@@ -16,7 +17,7 @@ TOP_LEVEL = ("main_frame.xml", "close_normal.png", "close_down.png")
 FIXED_TIME = (1980, 1, 1, 0, 0, 0)
 
 
-def members():
+def plain_members():
     """(member name, source path relative to the skin folder or None for a folder entry), in order."""
     for name in TOP_LEVEL:
         yield name, name
@@ -24,6 +25,16 @@ def members():
         yield folder + "/", None
         for name in ("bg.png",) + BUTTON_PICTURES:
             yield f"{folder}/{name}", f"{folder}/{name}"
+
+
+def members():
+    """Every member in archive order: the plain ones, then each picture's "@2x" counterpart."""
+    plain = list(plain_members())
+    yield from plain
+    for name, rel in plain:
+        if rel is not None and name.endswith(".png"):
+            scaled = name[: -len(".png")] + "@2x.png"
+            yield scaled, scaled
 
 
 def pack(source: Path, output: Path) -> None:

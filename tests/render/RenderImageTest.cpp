@@ -166,3 +166,59 @@ TEST_F(RenderImages, ResourcesArchivesAndPaths) {
     EXPECT_EQ(CRendererUI::LoadSkinImage(L"", nullptr, 0), nullptr);
     EXPECT_EQ(CRendererUI::LoadSkinImage(nullptr, nullptr, 0), nullptr);
 }
+
+// Pictures for display scales through the manager's cache: the "@1.5x" picture up to 144 DPI where the
+// folder has one, the "@2x" picture above (and below, where it is the only one), the plain one at 96 DPI
+// and where nothing else exists; each resampled to the plain picture's size times the scale. A DPI change
+// loads the cached pictures again under the same names.
+TEST_F(RenderImages, PicturesForTheWindowsScale) {
+    const struct {
+        UINT dpi;
+        const wchar_t* name;
+        int size;
+        std::uint32_t colour;
+    } rows[] = {
+        {96, L"scaled.png", 4, 0xFFFF0000},   {120, L"scaled.png", 5, 0xFF00FF00},
+        {144, L"scaled.png", 6, 0xFF00FF00},  {168, L"scaled.png", 7, 0xFF0000FF},
+        {192, L"scaled.png", 8, 0xFF0000FF},  {96, L"double.png", 4, 0xFF00FFFF},
+        {120, L"double.png", 5, 0xFFFFFF00},  {144, L"double.png", 6, 0xFFFFFF00},
+        {288, L"double.png", 12, 0xFFFFFF00}, {192, L"tile.png", 20, 0},
+    };
+    for (const auto& r : rows) {
+        CWindowManagerUI scaled;
+        scaled.SetDpi(r.dpi);
+        const TImageDataUI* image = scaled.GetOrLoadImage(r.name);
+        ASSERT_NE(image, nullptr) << r.dpi;
+        EXPECT_EQ(image->nWidth, r.size) << r.dpi;
+        EXPECT_EQ(image->nHeight, r.size) << r.dpi;
+        DIBSECTION dib{};
+        ASSERT_EQ(::GetObjectW(image->hBitmap.Get(), sizeof dib, &dib), static_cast<int>(sizeof dib));
+        const auto* bits = static_cast<const std::uint32_t*>(dib.dsBm.bmBits);
+        if (r.colour != 0) {
+            for (int i = 0; i < r.size * r.size; ++i) {
+                ASSERT_EQ(bits[i], r.colour) << r.dpi << " " << i;
+            }
+            continue;
+        }
+        // The tile without variants, enlarged twice with a filter: its red ramp (20 a pixel) is
+        // interpolated, 10 a pixel, not repeated in pairs.
+        for (int x = 2; x < 18; ++x) {
+            EXPECT_NEAR(static_cast<int>((bits[5 * 20 + x] >> 16) & 0xFF), 10 * x - 5, 1) << x;
+        }
+    }
+    CWindowManagerUI moving;
+    const TImageDataUI* image = moving.GetOrLoadImage(L"double.png");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->nWidth, 4);
+    moving.SetDpi(192);
+    EXPECT_EQ(moving.GetImage(L"double.png"), image);
+    EXPECT_EQ(image->nWidth, 8);
+    // Drawn with a descriptor in 96-DPI units, the picture fills the scaled destination 1:1.
+    EXPECT_TRUE(CRendererUI::DrawImageDescriptor(canvas.Dc(), &moving, RECT{0, 0, 300, 100},
+                                                 RECT{0, 0, 300, 100},
+                                                 L"file='double.png' dest='10,10,14,14'"));
+    EXPECT_EQ(canvas.At(20, 20) & 0xFFFFFFu, 0xFFFF00u);
+    EXPECT_EQ(canvas.At(27, 27) & 0xFFFFFFu, 0xFFFF00u);
+    EXPECT_EQ(canvas.At(28, 28), kBack);
+    EXPECT_EQ(canvas.At(19, 19), kBack);
+}

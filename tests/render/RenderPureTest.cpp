@@ -605,3 +605,125 @@ TEST(ImageDescriptor, SeededBadInput) {
     }
     EXPECT_GT(runs, 100);
 }
+
+// Descriptors in 96-DPI units against a window's scale: "dest" is offset into the item (in pixels
+// already) edge by edge, "source" and "corner" come out in the scaled picture's pixels. A modifier is
+// read at the identity scale: the framework writes its modifiers in pixels.
+TEST(ImageDescriptor, ScaledByTheWindowsRule) {
+    const RECT item = {10, 20, 700, 500};
+    const struct {
+        UINT dpi;
+        const wchar_t* descriptor;
+        RECT dest;
+        RECT source;
+        RECT corner;
+    } rows[] = {
+        {96,
+         L"file='a.png' dest='0,0,280,217' source='1,2,3,4' corner='1,1,1,1'",
+         {10, 20, 290, 237},
+         {1, 2, 3, 4},
+         {1, 1, 1, 1}},
+        {120,
+         L"file='a.png' dest='0,0,280,217' source='1,2,3,4' corner='1,1,1,1'",
+         {10, 20, 360, 291},
+         {1, 3, 4, 5},
+         {1, 1, 1, 1}},
+        {144,
+         L"file='a.png' dest='1,1,280,217' source='1,2,3,4' corner='1,1,1,1'",
+         {12, 22, 430, 346},
+         {2, 3, 5, 6},
+         {2, 2, 2, 2}},
+        {192,
+         L"file='a.png' dest='0,0,500,500' source='0,0,17,17' corner='3,0,3,0'",
+         {10, 20, 700, 500},
+         {0, 0, 34, 34},
+         {6, 0, 6, 0}},
+    };
+    for (const auto& r : rows) {
+        const CDpiScaleUI scale(r.dpi);
+        TImageDrawParamsUI p;
+        ResetImageDrawParams(p, r.descriptor, item);
+        ParseImageDescriptor(r.descriptor, item, p, nullptr, nullptr, scale);
+        EXPECT_TRUE(SameRect(p.rcDest, r.dest)) << r.dpi << ": " << RectText(p.rcDest);
+        EXPECT_TRUE(SameRect(p.rcSource, r.source)) << r.dpi << ": " << RectText(p.rcSource);
+        EXPECT_TRUE(SameRect(p.rcCorner, r.corner)) << r.dpi << ": " << RectText(p.rcCorner);
+        ParseImageDescriptor(L"dest='0,0,7,7'", item, p, nullptr, nullptr);
+        EXPECT_TRUE(SameRect(p.rcDest, RECT{10, 20, 17, 27})) << r.dpi << ": " << RectText(p.rcDest);
+    }
+}
+
+TEST(PictureVariants, NamesBeforeTheExtensionOfTheLastPart) {
+    const struct {
+        const wchar_t* name;
+        const wchar_t* suffix;
+        const wchar_t* want;
+    } rows[] = {
+        {L"bg.png", L"@2x", L"bg@2x.png"},
+        {L"skin1\\bg.png", L"@2x", L"skin1\\bg@2x.png"},
+        {L"skin1/btn.hot.png", L"@1.5x", L"skin1/btn.hot@1.5x.png"},
+        {L"v1.0\\plain", L"@2x", L"v1.0\\plain@2x"},
+        {L"noextension", L"@2x", L"noextension@2x"},
+        {L"", L"@2x", L"@2x"},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(ScaledPictureName(r.name, r.suffix), r.want);
+    }
+}
+
+namespace {
+
+std::uint32_t Argb(int a, int r, int g, int b) {
+    return (static_cast<std::uint32_t>(a) << 24) | (static_cast<std::uint32_t>(r) << 16) |
+           (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+}
+
+std::vector<std::uint32_t> Resampled(const std::vector<std::uint32_t>& in, int w, int h, int tw, int th) {
+    std::vector<std::uint32_t> out(static_cast<size_t>(tw) * th, 0xDEADBEEF);
+    EXPECT_TRUE(ResamplePremultiplied(in.data(), w, h, out.data(), tw, th));
+    return out;
+}
+
+} // namespace
+
+// The filter behind pictures without a variant: flat stays flat, a ramp enlarged is interpolated (not
+// repeated pixel by pixel), fine detail shrunk is averaged (not dropped), and hard alpha edges keep every
+// colour within its alpha despite the cubic's overshoot.
+TEST(PictureVariants, ResamplingFiltersAndStaysPremultiplied) {
+    const std::vector<std::uint32_t> flat(5 * 3, Argb(200, 100, 50, 25));
+    for (const std::uint32_t p : Resampled(flat, 5, 3, 13, 7)) {
+        EXPECT_EQ(p, Argb(200, 100, 50, 25));
+    }
+    std::vector<std::uint32_t> ramp(10);
+    for (int x = 0; x < 10; ++x) {
+        ramp[x] = Argb(255, 20 * x, 0, 0);
+    }
+    const std::vector<std::uint32_t> wide = Resampled(ramp, 10, 1, 20, 1);
+    for (int x = 2; x < 18; ++x) {
+        EXPECT_NEAR(static_cast<int>((wide[x] >> 16) & 0xFF), 10 * x - 5, 1) << x;
+    }
+    std::vector<std::uint32_t> checker(16 * 16);
+    for (int i = 0; i < 256; ++i) {
+        checker[i] = ((i % 16 + i / 16) % 2) != 0 ? Argb(255, 255, 255, 255) : Argb(255, 0, 0, 0);
+    }
+    for (const std::uint32_t p : Resampled(checker, 16, 16, 8, 8)) {
+        EXPECT_NEAR(static_cast<int>(p & 0xFF), 128, 12) << std::hex << p;
+    }
+    std::vector<std::uint32_t> edge(8 * 8, 0);
+    for (int i = 0; i < 64; ++i) {
+        if (i % 8 >= 4) {
+            edge[i] = Argb(255, 255, 255, 255);
+        }
+    }
+    for (const int size : {5, 6, 12, 16, 3}) {
+        for (const std::uint32_t p : Resampled(edge, 8, 8, size, size)) {
+            const std::uint32_t a = p >> 24;
+            EXPECT_LE((p >> 16) & 0xFF, a);
+            EXPECT_LE((p >> 8) & 0xFF, a);
+            EXPECT_LE(p & 0xFF, a);
+        }
+    }
+    std::uint32_t one = 0;
+    EXPECT_FALSE(ResamplePremultiplied(flat.data(), 0, 3, &one, 1, 1));
+    EXPECT_FALSE(ResamplePremultiplied(flat.data(), 5, 3, &one, 0, 1));
+    EXPECT_FALSE(ResamplePremultiplied(nullptr, 5, 3, &one, 1, 1));
+}

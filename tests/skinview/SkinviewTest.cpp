@@ -14,8 +14,10 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/MainFrame.h"
 #include "tests/common/GoldenPicture.h"
 #include "tests/common/TestEnv.h"
 
@@ -150,6 +152,39 @@ TEST(Skinview, RendersCommittedSkinsLikeTheirGoldenPictures) {
     }
 }
 
+// The program's own skin with each variant's row of the popup's table, as the popup applies it, at 150 %
+// and 200 %: the window's size times the scale, the "@2x" pictures (resampled at 150 %).
+TEST(Skinview, ThePopupAtDisplayScales) {
+    const wchar_t* variants[] = {L"benefit", L"renewal", L"upgrade"};
+    for (int i = 0; i < 3; ++i) {
+        const PopupSkinRow& row = kPopupSkinTable[i];
+        std::wstring settings;
+        const auto set = [&settings](const wchar_t* control, const wchar_t* attribute, const wchar_t* value) {
+            settings += L" --set " + Quoted(std::wstring(control) + L":" + attribute + L"=" + value);
+        };
+        set(L"vec_main", L"bkimage", row.szBkImage);
+        set(L"btn_buyvip", L"pos", row.szBuyPos);
+        set(L"btn_buyvip", L"width", row.szBuyWidth);
+        set(L"btn_buyvip", L"height", row.szBuyHeight);
+        set(L"btn_buyvip", L"normalimage", row.szBuyNormalImage);
+        set(L"btn_buyvip", L"hotimage", row.szBuyHotImage);
+        set(L"btn_buyvip", L"pushedimage", row.szBuyPushedImage);
+        for (const auto& scale : {std::pair<const wchar_t*, int>{L"1.5", 525}, {L"2", 700}}) {
+            const std::wstring name = std::wstring(L"popup-") + variants[i] + L"@" + scale.first + L"x.png";
+            const std::wstring out = Output(name);
+            ::DeleteFileW(out.c_str());
+            const TRun run = RunSkinview(L"--skin " + Quoted(SourcePath(L"skin")) + settings + L" --scale " +
+                                         scale.first + L" --out " + Quoted(out));
+            EXPECT_EQ(run.exitCode, 0u) << run.errors;
+            TPicture image;
+            ASSERT_TRUE(image.Load(out));
+            EXPECT_EQ(image.width, scale.second);
+            EXPECT_EQ(image.height, scale.second * 250 / 350);
+            EXPECT_TRUE(MatchesGolden(out, Golden(name), false)) << std::string(name.begin(), name.end());
+        }
+    }
+}
+
 TEST(Skinview, PicturesCarryTheWindowsSizeAndAlpha) {
     const std::wstring out = Output(L"alpha.png");
     ASSERT_EQ(RunSkinview(L"--skin " + Quoted(Fixture(L"labels")) + L" --out " + Quoted(out)).exitCode, 0u);
@@ -209,6 +244,11 @@ TEST(Skinview, BadArgumentsExitWithTwoAndPrintTheUsage) {
         skin + out + L" --set nosuch:text=x",
         skin + out + L" --hover nosuch",
         skin + out + L" --press nosuch",
+        skin + out + L" --scale",
+        skin + out + L" --scale 0.4",
+        skin + out + L" --scale 4.5",
+        skin + out + L" --scale 1.5x",
+        skin + out + L" --scale big",
         L"--check " + skin + out,
         L"--check " + skin + L" --set btn:text=x",
         L"--check --watch " + skin,
@@ -238,6 +278,8 @@ TEST(Skinview, SeededRandomCommandLinesEndWithAKnownExitCode) {
         L"--set",
         L"--hover",
         L"--press",
+        L"--scale",
+        L"1.25",
         L"--help",
         L"-",
         L"--",

@@ -190,6 +190,31 @@ TEST_F(ShadowWindow, ImageShadowCoversTheWindowEnlargedByTheCorners) {
     }
 }
 
+// On a 150 % display the shadow's size and offset are 96-DPI units like the window's: size 6 and offset
+// (2, 3) become 9 and (3, 5) pixels.
+TEST_F(ShadowWindow, ComputedShadowScalesWithItsWindow) {
+    window.file = L"shadow.xml";
+    ASSERT_NE(window.Create(), nullptr);
+    window.ShowAndPaint();
+    Pump(50);
+    RECT parent = ParentRect();
+    RECT suggested = {parent.left, parent.top, parent.left + 150, parent.top + 120};
+    ::SendMessageW(window, kMsgDpiChanged, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    Pump(50);
+    parent = ParentRect();
+    ASSERT_EQ(parent.right - parent.left, 150);
+    RECT expected = parent;
+    ::OffsetRect(&expected, 3, 5);
+    ::InflateRect(&expected, 9, 9);
+    const RECT shadowRect = ShadowRect();
+    EXPECT_TRUE(::EqualRect(&expected, &shadowRect))
+        << shadowRect.left << "," << shadowRect.top << "," << shadowRect.right << "," << shadowRect.bottom;
+    std::vector<std::uint32_t> pixels;
+    RECT rc;
+    ASSERT_TRUE(Shadow()->RenderPixels(pixels, rc));
+    EXPECT_EQ(rc.right - rc.left, 150 + 18);
+}
+
 LRESULT CALLBACK PlainProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
 }

@@ -2,14 +2,16 @@
 // what the framework would ignore or misread.
 //
 //   skinview.exe --skin SOURCE [--file NAME] --out FILE.png [--set CONTROL:ATTRIBUTE=VALUE]...
-//                [--hover CONTROL] [--press CONTROL]
+//                [--hover CONTROL] [--press CONTROL] [--scale F]
 //   skinview.exe --check --skin SOURCE [--file NAME] [--format text|json]
 //   skinview.exe --watch --skin SOURCE [--file NAME] [--out FILE.png ...] [--format text|json]
 //
 // The skin is built into a real window bound to a window manager and painted by the manager's own
 // WM_PAINT, so what comes out is what a window shows. Hover and press go through the messages a mouse
-// sends. Exit codes of a preview: 0 written, 1 the skin cannot be loaded or built (or nothing could be
-// painted or written), 2 bad arguments. Of a check: 0 no error and no warning, 1 any, 2 bad arguments.
+// sends. A scale reaches the window as the WM_DPICHANGED a real window gets when it moves to a display of
+// that DPI, before the skin is built, so fonts, pictures and layout take the window's own road.
+// Exit codes of a preview: 0 written, 1 the skin cannot be loaded or built (or nothing could be painted or
+// written), 2 bad arguments. Of a check: 0 no error and no warning, 1 any, 2 bad arguments.
 #include <windows.h>
 
 #include <cstdint>
@@ -43,6 +45,7 @@ constexpr int kExitUsage = 2;
 const wchar_t kUsage[] =
     L"usage: skinview.exe --skin SOURCE [--file NAME] --out FILE.png\n"
     L"                    [--set CONTROL:ATTRIBUTE=VALUE]... [--hover CONTROL] [--press CONTROL]\n"
+    L"                    [--scale F]\n"
     L"       skinview.exe --check --skin SOURCE [--file NAME] [--format text|json]\n"
     L"       skinview.exe --watch --skin SOURCE [--file NAME] [--out FILE.png ...] [--format text|json]\n"
     L"  SOURCE   a skin folder or a ZIP file\n"
@@ -50,11 +53,13 @@ const wchar_t kUsage[] =
     L"  --set    applies an attribute to a named control after the tree is built, in the order given\n"
     L"  --hover  puts the named control into its hot state before the capture\n"
     L"  --press  puts the named control into its pushed state before the capture\n"
+    L"  --scale  renders as a window on a display at F times 96 DPI (0.5 to 4, default 1; 1.25, 1.5, 2 ...)\n"
     L"  --check  reports what the framework will refuse, ignore or misread, one finding a line:\n"
     L"           file:line:column: error|warning|note: message [code]  (--format json: a JSON array)\n"
     L"  --watch  renders (with --out) and checks again whenever a file of the source changes; Ctrl+C ends\n"
-    L"The image has the size of the skin's Window \"size\". Exit codes: 0 written, 1 the skin cannot be\n"
-    L"loaded or built, 2 bad arguments; of --check: 0 no error and no warning, 1 any, 2 bad arguments.\n";
+    L"The image has the size of the skin's Window \"size\" times the scale. Exit codes: 0 written, 1 the\n"
+    L"skin cannot be loaded or built, 2 bad arguments; of --check: 0 no error and no warning, 1 any, 2 bad\n"
+    L"arguments.\n";
 
 // Console output as UTF-8, so skin names and the framework's messages survive a pipe.
 void WriteText(DWORD which, const std::wstring& text) {
@@ -95,11 +100,22 @@ struct TOptions {
     std::vector<TSetting> settings;
     std::wstring hover;
     std::wstring press;
+    UINT dpi = Tamsk::kBaseDpi;
     std::wstring format = L"text";
     bool check = false;
     bool watch = false;
     bool help = false;
 };
+
+// F as a DPI (F x 96, rounded); 0 when F is no number from 0.5 to 4.
+UINT DpiOfScale(const std::wstring& text) {
+    wchar_t* end = nullptr;
+    const double f = std::wcstod(text.c_str(), &end);
+    if (end == text.c_str() || *end != L'\0' || !(f >= 0.5 && f <= 4.0)) {
+        return 0;
+    }
+    return static_cast<UINT>(f * Tamsk::kBaseDpi + 0.5);
+}
 
 // CONTROL:ATTRIBUTE=VALUE; the value may be empty and may hold ':' and '='.
 bool ParseSetting(const std::wstring& text, TSetting& setting) {
@@ -143,7 +159,7 @@ std::wstring ParseArguments(int argc, wchar_t** argv, TOptions& options) {
             continue;
         }
         const bool takesValue = arg == L"--skin" || arg == L"--file" || arg == L"--out" || arg == L"--set" ||
-                                arg == L"--hover" || arg == L"--press";
+                                arg == L"--hover" || arg == L"--press" || arg == L"--scale";
         if (!takesValue) {
             return L"unknown argument: " + arg;
         }
@@ -160,6 +176,13 @@ std::wstring ParseArguments(int argc, wchar_t** argv, TOptions& options) {
                 return L"--set wants CONTROL:ATTRIBUTE=VALUE, not " + value;
             }
             options.settings.push_back(setting);
+            continue;
+        }
+        if (arg == L"--scale") {
+            options.dpi = DpiOfScale(value);
+            if (options.dpi == 0) {
+                return L"--scale wants a number from 0.5 to 4, not " + value;
+            }
             continue;
         }
         std::wstring* slot = arg == L"--skin"    ? &options.skin
@@ -182,10 +205,10 @@ std::wstring ParseArguments(int argc, wchar_t** argv, TOptions& options) {
     if (options.check && options.watch) {
         return L"--check and --watch exclude each other";
     }
-    const bool preview =
-        !options.out.empty() || !options.settings.empty() || !options.hover.empty() || !options.press.empty();
+    const bool preview = !options.out.empty() || !options.settings.empty() || !options.hover.empty() ||
+                         !options.press.empty() || options.dpi != Tamsk::kBaseDpi;
     if (options.check && preview) {
-        return L"--check takes no preview options (--out, --set, --hover, --press)";
+        return L"--check takes no preview options (--out, --set, --hover, --press, --scale)";
     }
     if (!options.check && !options.watch && options.format != L"text") {
         return L"--format is for --check and --watch";
@@ -194,7 +217,7 @@ std::wstring ParseArguments(int argc, wchar_t** argv, TOptions& options) {
         return L"--out is required";
     }
     if (options.watch && options.out.empty() && preview) {
-        return L"--set, --hover and --press need --out";
+        return L"--set, --hover, --press and --scale need --out";
     }
     return L"";
 }
@@ -342,6 +365,10 @@ int Render(const TOptions& options) {
     }
     CWindowManagerUI& manager = window.Manager();
     manager.BindWindow(window.Handle());
+    // Whatever the display's own DPI, the picture is made at the asked one (96 unless --scale says).
+    RECT placed = {0, 0, 1, 1};
+    window.Send(Tamsk::kMsgDpiChanged, MAKEWPARAM(options.dpi, options.dpi),
+                reinterpret_cast<LPARAM>(&placed));
 
     Tamsk::CDialogBuilder builder;
     CControlUI* root = builder.Build(options.file.c_str(), nullptr, nullptr, &manager, nullptr);
@@ -358,7 +385,7 @@ int Render(const TOptions& options) {
         ::DestroyWindow(window.Handle());
         return kExitSkin;
     }
-    const SIZE size = manager.StartSize();
+    const SIZE size = manager.Scale().Lengths(manager.StartSize());
     if (size.cx <= 0 || size.cy <= 0) {
         delete root;
         Error(L"the skin's Window has no \"size\"");

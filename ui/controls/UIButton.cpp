@@ -325,11 +325,7 @@ void CButtonUI::PaintStateImage(HDC hdc) {
 }
 
 void CButtonUI::PaintCaptionIn(HDC hdc, DWORD color) {
-    RECT rc = m_rcItem;
-    rc.left += m_rcTextPadding.left;
-    rc.right -= m_rcTextPadding.right;
-    rc.top += m_rcTextPadding.top;
-    rc.bottom -= m_rcTextPadding.bottom;
+    RECT rc = InsetPixels(m_rcTextPadding);
     const CUIString text = GetText();
     if (m_bShowHtml) {
         int links = 0;

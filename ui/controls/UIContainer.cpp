@@ -151,7 +151,11 @@ void CContainerUI::AttachManager(CWindowManagerUI* manager, CControlUI* parent, 
 }
 
 RECT CContainerUI::InnerRect() const {
-    RECT rc = m_rcItem;
+    return Scale().Edges(InnerLayoutRect());
+}
+
+RECT CContainerUI::InnerLayoutRect() const {
+    RECT rc = m_rcLayout;
     rc.left += m_rcInset.left;
     rc.top += m_rcInset.top;
     rc.right -= m_rcInset.right;
@@ -170,8 +174,8 @@ void CContainerUI::SetBounds(RECT rc) {
     if (m_aChildren.IsEmpty()) {
         return;
     }
-    const RECT inner = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
-                        m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
+    const RECT inner = {m_rcLayout.left + m_rcInset.left, m_rcLayout.top + m_rcInset.top,
+                        m_rcLayout.right - m_rcInset.right, m_rcLayout.bottom - m_rcInset.bottom};
     for (int i = 0; i < m_aChildren.Count(); ++i) {
         auto* child = static_cast<CControlUI*>(m_aChildren[i]);
         if (!child->IsVisible()) {
@@ -579,7 +583,7 @@ void CContainerUI::SetScrollOffset(SIZE offset) {
         if (!child->IsVisible() || child->IsFloating()) {
             continue;
         }
-        RECT rc = child->GetBounds();
+        RECT rc = child->GetLayoutBounds();
         ::OffsetRect(&rc, -dx, -dy);
         child->SetBounds(rc);
     }
@@ -606,7 +610,7 @@ int VerticalLine(const CContainerUI& c, CWindowManagerUI* manager) {
         return 8;
     }
     const TFontDataUI* font = manager->DefaultFontInfo();
-    return 8 + (font ? static_cast<int>(font->tm.tmHeight) : 0);
+    return 8 + (font ? manager->Scale().ToUnits(static_cast<int>(font->tm.tmHeight)) : 0);
 }
 
 } // namespace
@@ -626,7 +630,7 @@ void CContainerUI::ScrollLineDown() {
 namespace {
 
 int VerticalPage(const CContainerUI& c) {
-    const RECT rc = c.GetBounds();
+    const RECT rc = c.GetLayoutBounds();
     const RECT inset = c.GetInset();
     int page = rc.bottom - rc.top - inset.top - inset.bottom;
     const CScrollBarUI* bar = c.GetHorizontalScrollBar();
@@ -637,7 +641,7 @@ int VerticalPage(const CContainerUI& c) {
 }
 
 int HorizontalPage(const CContainerUI& c) {
-    const RECT rc = c.GetBounds();
+    const RECT rc = c.GetLayoutBounds();
     const RECT inset = c.GetInset();
     int page = rc.right - rc.left - inset.left - inset.right;
     const CScrollBarUI* bar = c.GetVerticalScrollBar();
@@ -752,7 +756,7 @@ void CContainerUI::PlaceFloatingChild(int index) {
     if (!child || !child->IsVisible() || !child->IsFloating()) {
         return;
     }
-    const RECT& b = m_rcItem;
+    const RECT& b = m_rcLayout;
     const SIZE off = child->GetFloatOffset();
     const int w = child->GetFixedWidth();
     const int h = child->GetFixedHeight();
@@ -797,7 +801,7 @@ void CContainerUI::UpdateScrollBars(RECT rc, int /*neededWidth*/, int neededHeig
         m_pVerticalScrollBar->SetScrollRange(neededHeight - height);
         m_pVerticalScrollBar->SetScrollPos(0);
         m_bInScrollUpdate = true;
-        SetBounds(m_rcItem);
+        SetBounds(m_rcLayout);
         m_bInScrollUpdate = false;
         return;
     }
@@ -809,7 +813,7 @@ void CContainerUI::UpdateScrollBars(RECT rc, int /*neededWidth*/, int neededHeig
         m_pVerticalScrollBar->SetVisible(false);
         m_pVerticalScrollBar->SetScrollPos(0);
         m_pVerticalScrollBar->SetScrollRange(0);
-        SetBounds(m_rcItem);
+        SetBounds(m_rcLayout);
         return;
     }
     m_pVerticalScrollBar->SetBounds(
@@ -826,7 +830,7 @@ void CContainerUI::UpdateScrollBars(RECT rc, int /*neededWidth*/, int neededHeig
         m_pVerticalScrollBar->SetScrollPos(0);
     }
     if (m_pVerticalScrollBar->GetScrollPos() < oldPos) {
-        SetBounds(m_rcItem);
+        SetBounds(m_rcLayout);
     }
 }
 

@@ -103,7 +103,9 @@ public:
     virtual void UpdateScrollBars(RECT rc, int neededWidth, int neededHeight);
 
 protected:
-    // The bounds minus the inset and the visible bars (right and bottom).
+    // The bounds minus the inset and the visible bars (right and bottom), in layout units.
+    RECT InnerLayoutRect() const;
+    // The same in the window's pixels.
     RECT InnerRect() const;
     // Deletes (or hands to the manager for later deletion) a child that the container owns.
     void DisposeChild(CControlUI* control);

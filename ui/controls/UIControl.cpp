@@ -143,6 +143,16 @@ RECT CControlUI::GetBounds() const {
     return m_rcItem;
 }
 
+CDpiScaleUI CControlUI::Scale() const noexcept {
+    return m_pManager ? m_pManager->Scale() : CDpiScaleUI();
+}
+
+RECT CControlUI::InsetPixels(const RECT& inset) const noexcept {
+    const RECT inner = {m_rcLayout.left + inset.left, m_rcLayout.top + inset.top,
+                        m_rcLayout.right - inset.right, m_rcLayout.bottom - inset.bottom};
+    return Scale().Edges(inner);
+}
+
 void CControlUI::SetBounds(RECT rc) {
     if (rc.right < rc.left) {
         rc.right = rc.left;
@@ -150,8 +160,10 @@ void CControlUI::SetBounds(RECT rc) {
     if (rc.bottom < rc.top) {
         rc.bottom = rc.top;
     }
-    RECT area = IsEmptyRect(m_rcItem) ? rc : m_rcItem;
-    m_rcItem = rc;
+    const RECT pixels = Scale().Edges(rc);
+    RECT area = IsEmptyRect(m_rcItem) ? pixels : m_rcItem;
+    m_rcLayout = rc;
+    m_rcItem = pixels;
     if (!m_pManager) {
         return;
     }
@@ -163,17 +175,17 @@ void CControlUI::SetBounds(RECT rc) {
         m_bInSizeNotify = false;
     }
     if (m_bFloat && m_pParent) {
-        const RECT p = m_pParent->GetBounds();
+        const RECT p = m_pParent->GetLayoutBounds();
         m_szFloatOffset.cx = m_szFloatOffset.cx >= 0 ? rc.left - p.left : rc.right - p.right;
         m_szFloatOffset.cy = m_szFloatOffset.cy >= 0 ? rc.top - p.top : rc.bottom - p.bottom;
         m_nFixedWidth = rc.right - rc.left;
         m_nFixedHeight = rc.bottom - rc.top;
     }
     m_bLayoutPending = false;
-    area.left = (std::min)(area.left, rc.left);
-    area.top = (std::min)(area.top, rc.top);
-    area.right = (std::max)(area.right, rc.right);
-    area.bottom = (std::max)(area.bottom, rc.bottom);
+    area.left = (std::min)(area.left, pixels.left);
+    area.top = (std::min)(area.top, pixels.top);
+    area.right = (std::max)(area.right, pixels.right);
+    area.bottom = (std::max)(area.bottom, pixels.bottom);
     for (CControlUI* p = m_pParent; p; p = p->GetParent()) {
         if (!IntersectInto(area, p->GetBounds())) {
             return;
@@ -592,8 +604,9 @@ void CControlUI::Paint(HDC hdc, const RECT& dirty) {
     }
     // Phases, in this order: back colour, back image, state image, caption, outline.
     if (m_szBorderRound.cx > 0 || m_szBorderRound.cy > 0) {
+        const SIZE round = Scale().Lengths(m_szBorderRound);
         CClipRegionUI clip;
-        clip.Begin(hdc, m_rcPaint, m_rcItem, m_szBorderRound.cx, m_szBorderRound.cy);
+        clip.Begin(hdc, m_rcPaint, m_rcItem, round.cx, round.cy);
         PaintBackColor(hdc);
         PaintBackImage(hdc);
         PaintStateImage(hdc);
@@ -650,17 +663,19 @@ void CControlUI::PaintOutline(HDC hdc) {
         return;
     }
     const bool round = m_szBorderRound.cx > 0 || m_szBorderRound.cy > 0;
+    const CDpiScaleUI scale = Scale();
+    const int size = scale.Length(m_nBorderSize);
     if (m_nBorderSize > 0 && round) {
         const DWORD color = (m_bFocused && m_dwFocusBorderColor != 0) ? m_dwFocusBorderColor : m_dwBorderColor;
-        CRendererUI::StrokeRoundRect(hdc, m_rcItem, m_nBorderSize, m_szBorderRound.cx, m_szBorderRound.cy,
-                                     AdjustedColor(color));
+        const SIZE ellipse = scale.Lengths(m_szBorderRound);
+        CRendererUI::StrokeRoundRect(hdc, m_rcItem, size, ellipse.cx, ellipse.cy, AdjustedColor(color));
         return;
     }
     if (m_bFocused && m_dwFocusBorderColor != 0 && m_nBorderSize > 0) {
-        CRendererUI::StrokeRect(hdc, m_rcItem, m_nBorderSize, AdjustedColor(m_dwFocusBorderColor));
+        CRendererUI::StrokeRect(hdc, m_rcItem, size, AdjustedColor(m_dwFocusBorderColor));
         return;
     }
-    const RECT& s = m_rcBorderSides;
+    const RECT s = scale.Lengths(m_rcBorderSides);
     if (s.left > 0 || s.top > 0 || s.right > 0 || s.bottom > 0) {
         const DWORD color = AdjustedColor(m_dwBorderColor);
         const RECT& b = m_rcItem;
@@ -680,7 +695,7 @@ void CControlUI::PaintOutline(HDC hdc) {
         return;
     }
     if (m_nBorderSize > 0) {
-        CRendererUI::StrokeRect(hdc, m_rcItem, m_nBorderSize, AdjustedColor(m_dwBorderColor));
+        CRendererUI::StrokeRect(hdc, m_rcItem, size, AdjustedColor(m_dwBorderColor));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "ui/core/UIAttrValue.h"
 #include "ui/core/UIBase.h"
+#include "ui/core/UIDpi.h"
 #include "ui/core/UIEvents.h"
 
 namespace Tamsk {
@@ -238,6 +239,12 @@ public:
     SIZE GetBorderRound() const noexcept { return m_szBorderRound; }
     void SetBorderRound(SIZE round);
     RECT GetPaintRect() const noexcept { return m_rcPaint; }
+    // SetBounds takes the rectangle in layout units (the skin's 96-DPI units), and layouts compute in
+    // them; GetBounds answers the same rectangle in the window's pixels, each edge scaled by the window's
+    // rule (UIDpi.h). At 96 DPI the two are the same.
+    RECT GetLayoutBounds() const noexcept { return m_rcLayout; }
+    // The window's scale; 96 DPI for a control without a manager.
+    CDpiScaleUI Scale() const noexcept;
 
     // Listener lists; the window manager runs NotifyListeners before its own listeners.
     CEventSourceUI& InitListeners() noexcept { return m_evInit; }
@@ -251,6 +258,8 @@ protected:
     bool VisibleArea(RECT& area) const;
     // Stores a minimum or maximum size unless unchanged or negative, then asks for a layout.
     void SetSizeLimit(int& limit, int value);
+    // The layout bounds narrowed by an inset in layout units, in the window's pixels.
+    RECT InsetPixels(const RECT& inset) const noexcept;
     // Stores a paint setting and repaints when it changed.
     template <class T> void ChangeAndInvalidate(T& field, T value);
 
@@ -266,6 +275,7 @@ protected:
     bool m_bLayoutPending = true;
     bool m_bMenuUsed = false;
     RECT m_rcItem = {0, 0, 0, 0};
+    RECT m_rcLayout = {0, 0, 0, 0};
     RECT m_rcPadding = {0, 0, 0, 0};
     SIZE m_szFloatOffset = {0, 0};
     int m_nFixedWidth = 0;

@@ -213,7 +213,7 @@ int CLabelUI::FontTextHeight() const {
         return 0;
     }
     const TFontDataUI* font = m_pManager->GetFontInfo(m_nFont);
-    return font ? static_cast<int>(font->tm.tmHeight) : 0;
+    return font ? Scale().ToUnits(static_cast<int>(font->tm.tmHeight)) : 0;
 }
 
 SIZE CLabelUI::MeasureSize(SIZE /*available*/) {
@@ -222,7 +222,7 @@ SIZE CLabelUI::MeasureSize(SIZE /*available*/) {
         const CUIString text = GetText();
         CRendererUI::DrawPlainText(m_pManager->GetPaintDC(), m_pManager, rc, text.Text(), m_dwTextColor, m_nFont,
                                    DT_CALCRECT | m_uTextStyle);
-        m_nFixedWidth = m_rcTextPadding.left + (rc.right - rc.left) + m_rcTextPadding.right;
+        m_nFixedWidth = m_rcTextPadding.left + Scale().ToUnits(rc.right - rc.left) + m_rcTextPadding.right;
     }
     if (m_nFixedHeight > 0) {
         return SIZE{m_nFixedWidth, m_nFixedHeight};
@@ -247,11 +247,7 @@ void CLabelUI::PaintCaption(HDC hdc) {
     if (m_bEnabledEffect || m_strText.IsBlank() || !m_pManager) {
         return;
     }
-    RECT rc = m_rcItem;
-    rc.left += m_rcTextPadding.left;
-    rc.right -= m_rcTextPadding.right;
-    rc.top += m_rcTextPadding.top;
-    rc.bottom -= m_rcTextPadding.bottom;
+    RECT rc = InsetPixels(m_rcTextPadding);
     const DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
     if (m_bShowHtml) {
         int links = 0;
@@ -361,8 +357,10 @@ void CTextUI::HandleEvent(TControlEventUI& event) {
 
 SIZE CTextUI::MeasureSize(SIZE /*available*/) {
     if (m_pManager) {
+        // Text is measured in the window's pixels; the width it needs goes back into layout units.
+        const CDpiScaleUI scale = Scale();
         const int w = m_bAutoWidth ? 9999 : m_nFixedWidth;
-        RECT rc = {m_rcTextPadding.left, 0, w - m_rcTextPadding.right, 9999};
+        RECT rc = {scale.Edge(m_rcTextPadding.left), 0, scale.Edge(w - m_rcTextPadding.right), 9999};
         const CUIString text = GetText();
         if (m_bShowHtml) {
             int links = 0;
@@ -373,7 +371,7 @@ SIZE CTextUI::MeasureSize(SIZE /*available*/) {
                                        m_nFont, DT_CALCRECT | m_uTextStyle);
         }
         if (m_bAutoWidth) {
-            m_nFixedWidth = m_rcTextPadding.left + (rc.right - rc.left) + m_rcTextPadding.right;
+            m_nFixedWidth = m_rcTextPadding.left + scale.ToUnits(rc.right - rc.left) + m_rcTextPadding.right;
         }
     }
     return SIZE{m_nFixedWidth, m_nFixedHeight};
@@ -388,11 +386,7 @@ void CTextUI::PaintCaption(HDC hdc) {
     if (!m_pManager) {
         return;
     }
-    RECT rc = m_rcItem;
-    rc.left += m_rcTextPadding.left;
-    rc.right -= m_rcTextPadding.right;
-    rc.top += m_rcTextPadding.top;
-    rc.bottom -= m_rcTextPadding.bottom;
+    RECT rc = InsetPixels(m_rcTextPadding);
     const DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
     if (m_bShowHtml) {
         int links = MaxLinks;

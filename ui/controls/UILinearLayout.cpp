@@ -34,18 +34,17 @@ void CLinearLayoutBaseUI::ApplyAttribute(LPCWSTR name, LPCWSTR value) {
 }
 
 RECT CLinearLayoutBaseUI::SeparatorRect() const {
-    const RECT rc = (m_uDragState & DragInProgress) ? m_rcDrag : m_rcItem;
+    const RECT rc = (m_uDragState & DragInProgress) ? m_rcDrag : m_rcLayout;
     const int s = m_nSepSize;
+    RECT band;
     if (m_bVertical) {
-        if (s < 0) {
-            return RECT{rc.left, rc.top, rc.right, (std::min)(rc.top - s, rc.bottom)};
-        }
-        return RECT{rc.left, (std::max)(rc.bottom - s, rc.top), rc.right, rc.bottom};
+        band = s < 0 ? RECT{rc.left, rc.top, rc.right, (std::min)(rc.top - s, rc.bottom)}
+                     : RECT{rc.left, (std::max)(rc.bottom - s, rc.top), rc.right, rc.bottom};
+    } else {
+        band = s < 0 ? RECT{rc.left, rc.top, (std::min)(rc.left - s, rc.right), rc.bottom}
+                     : RECT{(std::max)(rc.right - s, rc.left), rc.top, rc.right, rc.bottom};
     }
-    if (s < 0) {
-        return RECT{rc.left, rc.top, (std::min)(rc.left - s, rc.right), rc.bottom};
-    }
-    return RECT{(std::max)(rc.right - s, rc.left), rc.top, rc.right, rc.bottom};
+    return Scale().Edges(band);
 }
 
 void CLinearLayoutBaseUI::HandleEvent(TControlEventUI& event) {
@@ -56,7 +55,7 @@ void CLinearLayoutBaseUI::HandleEvent(TControlEventUI& event) {
             if (::PtInRect(&band, event.ptMouse)) {
                 m_uDragState |= DragInProgress;
                 m_ptLastMouse = event.ptMouse;
-                m_rcDrag = m_rcItem;
+                m_rcDrag = m_rcLayout;
                 if (!m_bImmediateSep && m_pManager) {
                     m_pManager->AddAfterPaint(this);
                 }
@@ -64,7 +63,8 @@ void CLinearLayoutBaseUI::HandleEvent(TControlEventUI& event) {
             }
         } else if (event.Type == EventButtonUp && dragging) {
             m_uDragState &= ~DragInProgress;
-            m_rcItem = m_rcDrag;
+            m_rcLayout = m_rcDrag;
+            m_rcItem = Scale().Edges(m_rcDrag);
             if (!m_bImmediateSep && m_pManager) {
                 m_pManager->RemoveAfterPaint(this);
             }
@@ -73,8 +73,10 @@ void CLinearLayoutBaseUI::HandleEvent(TControlEventUI& event) {
         } else if (event.Type == EventMouseMove && dragging) {
             const int s = m_nSepSize;
             const bool lowEdge = s < 0; // the band sits on the top (left) edge
-            const int mouse = m_bVertical ? event.ptMouse.y : event.ptMouse.x;
-            const int last = m_bVertical ? m_ptLastMouse.y : m_ptLastMouse.x;
+            // The drag rectangle is in layout units, the mouse in the window's pixels.
+            const CDpiScaleUI scale = Scale();
+            const int mouse = scale.ToUnits(m_bVertical ? event.ptMouse.y : event.ptMouse.x);
+            const int last = scale.ToUnits(m_bVertical ? m_ptLastMouse.y : m_ptLastMouse.x);
             LONG& edge = m_bVertical ? (lowEdge ? m_rcDrag.top : m_rcDrag.bottom)
                                      : (lowEdge ? m_rcDrag.left : m_rcDrag.right);
             const int opposite = m_bVertical ? (lowEdge ? m_rcDrag.bottom : m_rcDrag.top)
@@ -101,7 +103,8 @@ void CLinearLayoutBaseUI::HandleEvent(TControlEventUI& event) {
                     m_nFixedWidth = m_rcDrag.right - m_rcDrag.left;
                 }
                 if (m_bImmediateSep) {
-                    m_rcItem = m_rcDrag;
+                    m_rcLayout = m_rcDrag;
+                    m_rcItem = scale.Edges(m_rcDrag);
                     RequestParentLayout();
                 } else if (m_pManager) {
                     const RECT newBand = SeparatorRect();
@@ -135,19 +138,9 @@ void CLinearLayoutBaseUI::PaintAfterChildren(HDC hdc, const RECT& /*dirty*/) {
 
 bool CLinearLayoutBaseUI::ArrangeChildren(const RECT& rc, RECT& inner, int& needed) {
     CControlUI::SetBounds(rc);
-    inner = m_rcItem;
-    inner.left += m_rcInset.left;
-    inner.top += m_rcInset.top;
-    inner.right -= m_rcInset.right;
-    inner.bottom -= m_rcInset.bottom;
+    inner = InnerLayoutRect();
     const bool vBar = m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible();
     const bool hBar = m_pHorizontalScrollBar && m_pHorizontalScrollBar->IsVisible();
-    if (vBar) {
-        inner.right -= m_pVerticalScrollBar->GetFixedWidth();
-    }
-    if (hBar) {
-        inner.bottom -= m_pHorizontalScrollBar->GetFixedHeight();
-    }
     needed = 0;
     if (m_aChildren.IsEmpty()) {
         UpdateScrollBars(inner, 0, 0);

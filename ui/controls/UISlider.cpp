@@ -123,11 +123,12 @@ void CSliderUI::SetThumbPushedImage(LPCWSTR descriptor) {
 }
 
 RECT CSliderUI::GetThumbRect() const noexcept {
-    return SliderThumbRect(m_rcItem, GetThumbSize(), m_bHorizontal, m_nMin, m_nMax, m_nValue);
+    return SliderThumbRect(m_rcItem, Scale().Lengths(GetThumbSize()), m_bHorizontal, m_nMin, m_nMax,
+                           m_nValue);
 }
 
 int CSliderUI::ValueAt(POINT pt) const noexcept {
-    return SliderValueAt(m_rcItem, GetThumbSize(), m_bHorizontal, m_nMin, m_nMax, pt);
+    return SliderValueAt(m_rcItem, Scale().Lengths(GetThumbSize()), m_bHorizontal, m_nMin, m_nMax, pt);
 }
 
 void CSliderUI::HandleEvent(TControlEventUI& event) {

@@ -97,7 +97,7 @@ bool CTabLayoutUI::SelectIndex(int index) {
         if (i == index) {
             child->SetVisible(true);
             child->TakeFocus();
-            SetBounds(m_rcItem);
+            SetBounds(m_rcLayout);
         } else {
             child->SetVisible(false);
         }
@@ -130,8 +130,8 @@ const TAttrTableUI<CControlUI>& CTabLayoutUI::AttributeTable() noexcept {
 
 void CTabLayoutUI::SetBounds(RECT rc) {
     CControlUI::SetBounds(rc);
-    const RECT inner = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
-                        m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
+    const RECT inner = {m_rcLayout.left + m_rcInset.left, m_rcLayout.top + m_rcInset.top,
+                        m_rcLayout.right - m_rcInset.right, m_rcLayout.bottom - m_rcInset.bottom};
     for (int i = 0; i < ChildCount(); ++i) {
         CControlUI* child = ChildAt(i);
         if (!child->IsVisible()) {

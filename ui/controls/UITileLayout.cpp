@@ -126,8 +126,8 @@ int CTileLayoutUI::RowHeight(int start, int cellWidth, int placed) const {
 
 void CTileLayoutUI::SetBounds(RECT rc) {
     CControlUI::SetBounds(rc);
-    RECT inner = {m_rcItem.left + m_rcInset.left, m_rcItem.top + m_rcInset.top,
-                  m_rcItem.right - m_rcInset.right, m_rcItem.bottom - m_rcInset.bottom};
+    RECT inner = {m_rcLayout.left + m_rcInset.left, m_rcLayout.top + m_rcInset.top,
+                  m_rcLayout.right - m_rcInset.right, m_rcLayout.bottom - m_rcInset.bottom};
     if (m_aChildren.IsEmpty()) {
         UpdateScrollBars(inner, 0, 0);
         return;

@@ -171,7 +171,10 @@ CWindowManagerUI::CWindowManagerUI() noexcept {
     lf.lfCharSet = DEFAULT_CHARSET;
     m_DefaultFontInfo.hFont.Reset(::CreateFontIndirectW(&lf));
     m_DefaultFontInfo.strFaceName = lf.lfFaceName;
-    m_DefaultFontInfo.nSize = -lf.lfHeight;
+    // The platform's GUI font is made for the system DPI; the record keeps its size in 96-DPI units, like
+    // every skin font, so that the window's own scale makes it again.
+    m_DefaultFontInfo.nSize =
+        ::MulDiv(-lf.lfHeight, static_cast<int>(kBaseDpi), static_cast<int>(DpiForSystem()));
     m_DefaultFontInfo.bBold = lf.lfWeight >= FW_BOLD;
     m_DefaultFontInfo.bUnderline = lf.lfUnderline != 0;
     m_DefaultFontInfo.bItalic = lf.lfItalic != 0;
@@ -226,6 +229,31 @@ void CWindowManagerUI::BindWindow(HWND hWnd) noexcept {
     CPtrArrayUI& managers = Managers();
     if (managers.IndexOf(this) < 0) {
         (void)managers.Push(this);
+    }
+    if (hWnd != nullptr) {
+        SetDpi(DpiForWindow(hWnd));
+    }
+}
+
+void CWindowManagerUI::SetDpi(UINT dpi) noexcept {
+    const CDpiScaleUI scale(dpi);
+    if (scale.Dpi() == m_Scale.Dpi()) {
+        return;
+    }
+    m_Scale = scale;
+    (void)RemakeFont(m_DefaultFontInfo, false);
+    for (int i = 0; i < m_aCustomFonts.Count(); ++i) {
+        (void)RemakeFont(*static_cast<TFontDataUI*>(m_aCustomFonts[i]), true);
+    }
+    RescaleImages();
+    DiscardOffscreen();
+    if (m_pRoot != nullptr) {
+        // Every control's pixels follow from its layout units: laying the root out again re-scales them all.
+        m_pRoot->RequestLayout();
+        m_bUpdateNeeded = true;
+    }
+    if (m_hWnd != nullptr) {
+        ::InvalidateRect(m_hWnd, nullptr, FALSE);
     }
 }
 
@@ -849,6 +877,9 @@ bool CWindowManagerUI::RouteMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, LRE
     case WM_GETMINMAXINFO:
         OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
         return false;
+    case kMsgDpiChanged:
+        OnDpiChanged(wParam, lParam);
+        return true;
     case WM_NOTIFY:
         return ReflectNotify(wParam, lParam, lResult);
     case WM_COMMAND:
@@ -965,17 +996,28 @@ void CWindowManagerUI::OnGetMinMaxInfo(MINMAXINFO* info) const noexcept {
     if (info == nullptr) {
         return;
     }
-    if (m_szMinWindow.cx > 0) {
-        info->ptMinTrackSize.x = m_szMinWindow.cx;
+    const SIZE minimum = m_Scale.Lengths(m_szMinWindow);
+    const SIZE maximum = m_Scale.Lengths(m_szMaxWindow);
+    if (minimum.cx > 0) {
+        info->ptMinTrackSize.x = minimum.cx;
     }
-    if (m_szMinWindow.cy > 0) {
-        info->ptMinTrackSize.y = m_szMinWindow.cy;
+    if (minimum.cy > 0) {
+        info->ptMinTrackSize.y = minimum.cy;
     }
-    if (m_szMaxWindow.cx > 0) {
-        info->ptMaxTrackSize.x = m_szMaxWindow.cx;
+    if (maximum.cx > 0) {
+        info->ptMaxTrackSize.x = maximum.cx;
     }
-    if (m_szMaxWindow.cy > 0) {
-        info->ptMaxTrackSize.y = m_szMaxWindow.cy;
+    if (maximum.cy > 0) {
+        info->ptMaxTrackSize.y = maximum.cy;
+    }
+}
+
+void CWindowManagerUI::OnDpiChanged(WPARAM wParam, LPARAM lParam) noexcept {
+    // The tree first, so that the size change the move brings lays out at the new scale.
+    SetDpi(LOWORD(wParam));
+    if (const auto* suggested = reinterpret_cast<const RECT*>(lParam)) {
+        ::SetWindowPos(m_hWnd, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                       suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
     }
 }
 
@@ -1173,14 +1215,16 @@ void CWindowManagerUI::LayoutIfNeeded() noexcept {
     }
     if (m_pRoot->LayoutPending()) {
         if (!::IsIconic(m_hWnd)) {
-            m_pRoot->SetBounds(rcClient);
+            // A client size the manager made from layout units comes back to the same units.
+            m_pRoot->SetBounds(
+                RECT{0, 0, m_Scale.NearestUnits(rcClient.right), m_Scale.NearestUnits(rcClient.bottom)});
         }
         DiscardOffscreen();
     } else {
         CControlUI* control = nullptr;
         while ((control = m_pRoot->WalkControls(&LayoutPendingProc, nullptr, FindVisible | FindSelfFirst)) !=
                nullptr) {
-            control->SetBounds(control->GetBounds());
+            control->SetBounds(control->GetLayoutBounds());
             // A control that stays pending (one without a manager never clears the flag) would make
             // this loop spin forever.
             if (control->LayoutPending()) {
@@ -1428,7 +1472,8 @@ void CWindowManagerUI::SetStartSize(int cx, int cy) noexcept {
     m_szInitWindowSize.cx = cx;
     m_szInitWindowSize.cy = cy;
     if (m_pRoot == nullptr && m_hWnd != nullptr) {
-        ::SetWindowPos(m_hWnd, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+        ::SetWindowPos(m_hWnd, nullptr, 0, 0, m_Scale.Length(cx), m_Scale.Length(cy),
+                       SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 
 #include "ui/core/UIBase.h"
+#include "ui/core/UIDpi.h"
 #include "ui/core/UIEvents.h"
 #include "ui/core/UIGdiHandles.h"
 #include "ui/core/UIResourceRecords.h"
@@ -21,6 +22,8 @@ class CWindowManagerUI;
 constexpr UINT kMsgDeferredDelete = WM_APP + 1;
 // Platform timer id of the caret blink; control timers use 0-239.
 constexpr UINT_PTR kCaretTimerId = 241;
+// WM_DPICHANGED, which the Windows 7 headers the build targets do not declare.
+constexpr UINT kMsgDpiChanged = 0x02E0;
 
 // One control timer; owned by the manager.
 struct TTimerRecordUI {
@@ -110,7 +113,17 @@ public:
     CControlUI* CaretOwner() const noexcept { return m_pCaretOwner; }
     HWND GetToolTipWindow() const noexcept { return m_hwndTooltip; }
 
-    // ---- window settings
+    // ---- display scale
+    // The window's DPI, read when the window is bound and changed by WM_DPICHANGED, and its scale
+    // factor (DPI / 96). Skin numbers stay in 96-DPI units; the manager and the controls multiply.
+    UINT GetDpi() const noexcept { return m_Scale.Dpi(); }
+    double ScaleFactor() const noexcept { return m_Scale.Factor(); }
+    const CDpiScaleUI& Scale() const noexcept { return m_Scale; }
+    // Re-scales what the manager holds for another DPI: fonts made anew, cached images loaded again for
+    // it, the tree laid out again and the off-screen image made again at the next paint.
+    void SetDpi(UINT dpi) noexcept;
+
+    // ---- window settings (in the skin's 96-DPI units; SetStartSize sizes the window in pixels)
     void SetStartSize(int cx, int cy) noexcept;
     SIZE StartSize() const noexcept { return m_szInitWindowSize; }
     void SetSizeBorders(const RECT& rc) noexcept { m_rcSizeBox = rc; }
@@ -190,6 +203,9 @@ private:
 
     TFontDataUI* TopDefaultFont() noexcept;
     void MeasureFont(TFontDataUI& font) noexcept;
+    // Makes the record's font again at the current scale; false (the record unchanged) on failure.
+    bool RemakeFont(TFontDataUI& font, bool clearType) noexcept;
+    void RescaleImages() noexcept;
     const CWindowManagerUI* TopResourceOwner() const noexcept;
     void DeliverPostedNotifications() noexcept;
     void DeliverNotification(TNotifyMsgUI& msg) noexcept;
@@ -205,6 +221,7 @@ private:
     void OnClose() noexcept;
     bool OnSetCursor(WPARAM wParam, LPARAM lParam) noexcept;
     void OnGetMinMaxInfo(MINMAXINFO* info) const noexcept;
+    void OnDpiChanged(WPARAM wParam, LPARAM lParam) noexcept;
     bool ReflectNotify(WPARAM wParam, LPARAM lParam, LRESULT& lResult) noexcept;
     bool ReflectToChild(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lResult) noexcept;
     void OnContextMenu(WPARAM wParam, LPARAM lParam) noexcept;
@@ -240,6 +257,7 @@ private:
 
     // ---- message side
     HWND m_hWnd = nullptr;
+    CDpiScaleUI m_Scale;
     int m_nOpacity = 255;
     CWindowDcUI m_hDcPaint;
     CUniqueDcUI m_hDcOffscreen;

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cwchar>
+#include <memory>
 #include <utility>
 
 #include "ui/render/UIRender.h"
@@ -39,6 +40,19 @@ LOGFONTW DescribeFont(LPCWSTR name, int size, bool bold, bool underline, bool it
     return lf;
 }
 
+// The decimal number an image name starts with, cut to 16 bits, as the loader's resource name: "#n" names
+// resource number n for the resource lookup and is harmless as a file name, unlike an integer resource
+// pointer that a loader might read as text on its fallback path.
+CUIString ResourceImageName(LPCWSTR name) noexcept {
+    unsigned long number = 0;
+    for (const wchar_t* p = name; *p >= L'0' && *p <= L'9'; ++p) {
+        number = (number * 10u + static_cast<unsigned long>(*p - L'0')) & 0xFFFFu;
+    }
+    CUIString text;
+    text.Printf(L"#%lu", number);
+    return text;
+}
+
 bool SameFont(const TFontDataUI& f, LPCWSTR name, int size, bool bold, bool underline, bool italic) noexcept {
     return f.strFaceName == (name != nullptr ? name : L"") && f.nSize == size && f.bBold == bold &&
            f.bUnderline == underline && f.bItalic == italic;
@@ -62,8 +76,25 @@ void CWindowManagerUI::MeasureFont(TFontDataUI& font) noexcept {
     ::GetTextMetricsW(m_hDcPaint.Get(), &font.tm);
 }
 
+bool CWindowManagerUI::RemakeFont(TFontDataUI& font, bool clearType) noexcept {
+    LOGFONTW lf = DescribeFont(font.strFaceName.Text(), m_Scale.Length(font.nSize), font.bBold,
+                               font.bUnderline, font.bItalic);
+    if (clearType) {
+        lf.lfQuality = CLEARTYPE_QUALITY;
+    }
+    CUniqueFontUI hFont(::CreateFontIndirectW(&lf));
+    if (!hFont) {
+        return false;
+    }
+    font.hFont = std::move(hFont);
+    font.tm = TEXTMETRICW{};
+    MeasureFont(font);
+    return true;
+}
+
 HFONT CWindowManagerUI::AddFont(LPCWSTR name, int size, bool bold, bool underline, bool italic) noexcept {
-    LOGFONTW lf = DescribeFont(name, size, bold, underline, italic);
+    // The record keeps the skin's size; the font is made for the window's scale.
+    LOGFONTW lf = DescribeFont(name, m_Scale.Length(size), bold, underline, italic);
     lf.lfQuality = CLEARTYPE_QUALITY;
     CUniqueFontUI hFont(::CreateFontIndirectW(&lf));
     if (!hFont) {
@@ -86,7 +117,7 @@ HFONT CWindowManagerUI::AddFont(LPCWSTR name, int size, bool bold, bool underlin
 
 void CWindowManagerUI::SetDefaultFont(LPCWSTR name, int size, bool bold, bool underline,
                                       bool italic) noexcept {
-    LOGFONTW lf = DescribeFont(name, size, bold, underline, italic);
+    LOGFONTW lf = DescribeFont(name, m_Scale.Length(size), bold, underline, italic);
     CUniqueFontUI hFont(::CreateFontIndirectW(&lf));
     if (!hFont) {
         return;
@@ -183,17 +214,9 @@ const TImageDataUI* CWindowManagerUI::AddImage(LPCWSTR name, LPCWSTR resourceTyp
         if (name[0] < L'0' || name[0] > L'9') {
             return nullptr;
         }
-        unsigned long number = 0;
-        for (const wchar_t* p = name; *p >= L'0' && *p <= L'9'; ++p) {
-            number = (number * 10u + static_cast<unsigned long>(*p - L'0')) & 0xFFFFu;
-        }
-        // "#n" names resource number n for the resource lookup and is harmless as a file name, unlike an
-        // integer resource pointer that a loader might read as text on its fallback path.
-        wchar_t resourceName[16];
-        std::swprintf(resourceName, 16, L"#%lu", number);
-        image = CRendererUI::LoadSkinImage(resourceName, resourceType, mask);
+        image = CRendererUI::LoadSkinImage(ResourceImageName(name).Text(), resourceType, mask, m_Scale);
     } else {
-        image = CRendererUI::LoadSkinImage(name, nullptr, mask);
+        image = CRendererUI::LoadSkinImage(name, nullptr, mask, m_Scale);
     }
     if (image == nullptr) {
         return nullptr;
@@ -222,6 +245,29 @@ const TImageDataUI* CWindowManagerUI::GetOrLoadImage(LPCWSTR name, LPCWSTR resou
         return nullptr;
     }
     return GetImage(name);
+}
+
+void CWindowManagerUI::RescaleImages() noexcept {
+    // Loaded again from the skin under the same names, so that descriptors and the skin's "Image"
+    // elements keep finding them; an image that no longer loads keeps its old pixels.
+    for (int i = 0; i < m_mImageHash.Count(); ++i) {
+        const wchar_t* key = m_mImageHash.KeyAt(i);
+        auto* image = key != nullptr ? static_cast<TImageDataUI*>(m_mImageHash.Find(key, false)) : nullptr;
+        if (image == nullptr) {
+            continue;
+        }
+        const CUIString name = image->strResType.IsBlank() ? CUIString(key) : ResourceImageName(key);
+        const std::unique_ptr<TImageDataUI> fresh(CRendererUI::LoadSkinImage(
+            name.Text(), image->strResType.IsBlank() ? nullptr : image->strResType.Text(), image->dwMask,
+            m_Scale));
+        if (!fresh) {
+            continue;
+        }
+        image->hBitmap = std::move(fresh->hBitmap);
+        image->nWidth = fresh->nWidth;
+        image->nHeight = fresh->nHeight;
+        image->bAlphaChannel = fresh->bAlphaChannel;
+    }
 }
 
 void CWindowManagerUI::RemoveAllImages() noexcept {

@@ -211,6 +211,10 @@ HWND CShadowUI::ParentWindow() const noexcept {
     return m_pManager != nullptr ? m_pManager->GetWindow() : nullptr;
 }
 
+CDpiScaleUI CShadowUI::Scale() const noexcept {
+    return m_pManager != nullptr ? m_pManager->Scale() : CDpiScaleUI();
+}
+
 bool CShadowUI::SetSize(int size) noexcept {
     if (!InRange(size, -20, 20)) {
         return false;
@@ -320,14 +324,17 @@ void CShadowUI::Create(CWindowManagerUI* manager) noexcept {
 
 RECT CShadowUI::ShadowRect(const RECT& rcParent) const noexcept {
     RECT rc = rcParent;
+    const CDpiScaleUI scale = Scale();
     if (m_bIsImageMode) {
-        rc.left -= m_rcShadowCorner.left;
-        rc.top -= m_rcShadowCorner.top;
-        rc.right += m_rcShadowCorner.right;
-        rc.bottom += m_rcShadowCorner.bottom;
+        const RECT corner = scale.Edges(m_rcShadowCorner);
+        rc.left -= corner.left;
+        rc.top -= corner.top;
+        rc.right += corner.right;
+        rc.bottom += corner.bottom;
     } else {
-        ::OffsetRect(&rc, m_nxOffset, m_nyOffset);
-        ::InflateRect(&rc, m_nSize, m_nSize);
+        ::OffsetRect(&rc, scale.Edge(m_nxOffset), scale.Edge(m_nyOffset));
+        const int size = scale.Edge(m_nSize);
+        ::InflateRect(&rc, size, size);
     }
     return rc;
 }
@@ -365,8 +372,9 @@ bool CShadowUI::RenderPixels(std::vector<std::uint32_t>& pixels, RECT& rcShadow)
             CSelectObjectUI select(dc.Get(), bitmap.Get());
             const RECT dest = {0, 0, width, height};
             const RECT source = {0, 0, image->nWidth, image->nHeight};
-            CRendererUI::DrawBitmap(dc.Get(), image->hBitmap.Get(), dest, dest, source, m_rcShadowCorner,
-                                    true);
+            // The manager's image is made for the window's scale, so the corners scale as the window does.
+            CRendererUI::DrawBitmap(dc.Get(), image->hBitmap.Get(), dest, dest, source,
+                                    Scale().Edges(m_rcShadowCorner), true);
             ::GdiFlush();
         }
         std::memcpy(pixels.data(), bits, pixels.size() * sizeof(std::uint32_t));
@@ -382,12 +390,14 @@ bool CShadowUI::RenderPixels(std::vector<std::uint32_t>& pixels, RECT& rcShadow)
         lefts[i] = spans[i].left;
         rights[i] = spans[i].right;
     }
+    // Size and sharpness are both distances in 96-DPI units: the blur keeps its look at every scale.
+    const CDpiScaleUI scale = Scale();
     TShadowParamsUI params;
-    params.nSize = m_nSize;
-    params.nSharpness = static_cast<int>(m_nSharpness);
+    params.nSize = scale.Edge(m_nSize);
+    params.nSharpness = scale.Edge(static_cast<int>(m_nSharpness));
     params.nDarkness = static_cast<int>(m_nDarkness);
     std::vector<BYTE> alpha;
-    ComputeShadowAlpha(params, lefts, rights, m_nSize, m_nSize, width, height, alpha);
+    ComputeShadowAlpha(params, lefts, rights, params.nSize, params.nSize, width, height, alpha);
     // The window itself covers part of its shadow: that part stays clear.
     const int coverX = rcParent.left - rcShadow.left;
     const int coverY = rcParent.top - rcShadow.top;

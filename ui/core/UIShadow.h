@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/core/UIBase.h"
+#include "ui/core/UIDpi.h"
 
 namespace Tamsk {
 
@@ -77,6 +78,8 @@ private:
     static CShadowUI* FindShadow(HWND parent) noexcept;
 
     HWND ParentWindow() const noexcept;
+    // The window's scale: sizes, offsets, sharpness and corners are in 96-DPI units.
+    CDpiScaleUI Scale() const noexcept;
     RECT ShadowRect(const RECT& rcParent) const noexcept;
     void Update(HWND parent) noexcept;
     void Move(HWND parent) noexcept;

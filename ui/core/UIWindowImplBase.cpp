@@ -169,9 +169,10 @@ LRESULT WindowImplBase::OnNcHitTestMessage(UINT, WPARAM, LPARAM lParam, bool& bH
     RECT rcClient = {0, 0, 0, 0};
     ::GetClientRect(m_hWnd, &rcClient);
 
-    return NonClientHitTest(pt, rcClient, ::IsZoomed(m_hWnd) != FALSE, m_pm.SizeBorders(), m_pm.DragArea(),
-                            kTakeOwnClicks, static_cast<int>(std::size(kTakeOwnClicks)),
-                            [this](POINT at) -> LPCWSTR {
+    const CDpiScaleUI& scale = m_pm.Scale();
+    return NonClientHitTest(pt, rcClient, ::IsZoomed(m_hWnd) != FALSE, scale.Edges(m_pm.SizeBorders()),
+                            scale.Edges(m_pm.DragArea()), kTakeOwnClicks,
+                            static_cast<int>(std::size(kTakeOwnClicks)), [this](POINT at) -> LPCWSTR {
                                 const CControlUI* control = m_pm.FindControlAt(at);
                                 return control != nullptr ? control->ClassName() : nullptr;
                             });
@@ -188,8 +189,9 @@ LRESULT WindowImplBase::OnGetMinMaxInfoMessage(UINT, WPARAM, LPARAM lParam, bool
     info->ptMaxPosition.y = work.top;
     info->ptMaxTrackSize.x = work.right - work.left;
     info->ptMaxTrackSize.y = work.bottom - work.top;
-    info->ptMinTrackSize.x = m_pm.MinTrackSize().cx;
-    info->ptMinTrackSize.y = m_pm.MinTrackSize().cy;
+    const SIZE minimum = m_pm.Scale().Lengths(m_pm.MinTrackSize());
+    info->ptMinTrackSize.x = minimum.cx;
+    info->ptMinTrackSize.y = minimum.cy;
     return 0;
 }
 
@@ -208,7 +210,7 @@ void WindowImplBase::ApplyWindowRegion() noexcept {
     ::OffsetRect(&rc, -rc.left, -rc.top);
     rc.right += 1;
     rc.bottom += 1;
-    const SIZE corner = m_pm.CornerEllipse();
+    const SIZE corner = m_pm.Scale().Lengths(m_pm.CornerEllipse());
     HRGN rgn = ::CreateRoundRectRgn(rc.left, rc.top, rc.right, rc.bottom, corner.cx, corner.cy);
     if (rgn != nullptr && ::SetWindowRgn(m_hWnd, rgn, TRUE) == 0) {
         // The window takes the region only on success.

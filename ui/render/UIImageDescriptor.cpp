@@ -28,7 +28,7 @@ namespace {
 // False for a key the grammar does not know.
 bool ApplyDescriptorPair(const std::wstring& key, const std::wstring& value, const RECT& item,
                          TImageDrawParamsUI& params, int& pending, PendingImageDrawFn onPending,
-                         void* context) {
+                         void* context, const CDpiScaleUI& scale) {
     if (value.empty()) {
         return true;
     }
@@ -49,7 +49,7 @@ bool ApplyDescriptorPair(const std::wstring& key, const std::wstring& value, con
         params.strResType = value;
         ++pending;
     } else if (key == L"dest") {
-        const RECT rc = ReadAttrRect(value.c_str());
+        const RECT rc = scale.Edges(ReadAttrRect(value.c_str()));
         // Sums in 64 bits: skin numbers saturate at the 32-bit limits and must not wrap here.
         auto add = [](LONG a, LONG b) {
             const long long v = static_cast<long long>(a) + b;
@@ -60,9 +60,9 @@ bool ApplyDescriptorPair(const std::wstring& key, const std::wstring& value, con
         params.rcDest.right = std::min(add(item.left, rc.right), item.right);
         params.rcDest.bottom = std::min(add(item.top, rc.bottom), item.bottom);
     } else if (key == L"source") {
-        params.rcSource = ReadAttrRect(value.c_str());
+        params.rcSource = scale.Edges(ReadAttrRect(value.c_str()));
     } else if (key == L"corner") {
-        params.rcCorner = ReadAttrRect(value.c_str());
+        params.rcCorner = scale.Edges(ReadAttrRect(value.c_str()));
     } else if (key == L"mask") {
         params.dwMask = ReadAttrColor(value.c_str(), false);
     } else if (key == L"fade") {
@@ -85,18 +85,20 @@ struct TDescriptorRead {
     PendingImageDrawFn onPending;
     void* context;
     int pending;
+    const CDpiScaleUI& scale;
 };
 
 } // namespace
 
 void ParseImageDescriptor(const wchar_t* text, const RECT& item, TImageDrawParamsUI& params,
-                          PendingImageDrawFn onPending, void* context) noexcept {
-    TDescriptorRead read{item, params, onPending, context, 0};
+                          PendingImageDrawFn onPending, void* context, const CDpiScaleUI& scale) noexcept {
+    TDescriptorRead read{item, params, onPending, context, 0, scale};
     (void)WalkImageDescriptor(
         text,
         [](const std::wstring& key, const std::wstring& value, std::size_t, void* self) {
             auto& r = *static_cast<TDescriptorRead*>(self);
-            (void)ApplyDescriptorPair(key, value, r.item, r.params, r.pending, r.onPending, r.context);
+            (void)ApplyDescriptorPair(key, value, r.item, r.params, r.pending, r.onPending, r.context,
+                                      r.scale);
         },
         &read);
 }
@@ -104,7 +106,7 @@ void ParseImageDescriptor(const wchar_t* text, const RECT& item, TImageDrawParam
 bool IsImageDescriptorKey(const std::wstring& key) noexcept {
     TImageDrawParamsUI scratch;
     int pending = 0;
-    return ApplyDescriptorPair(key, L"0", RECT{}, scratch, pending, nullptr, nullptr);
+    return ApplyDescriptorPair(key, L"0", RECT{}, scratch, pending, nullptr, nullptr, CDpiScaleUI());
 }
 
 std::size_t WalkImageDescriptor(const wchar_t* text, DescriptorPairFn onPair, void* context) noexcept {

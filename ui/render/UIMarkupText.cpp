@@ -490,7 +490,8 @@ bool CMarkupLayout::HandleTag(bool draw) {
         return !m_singleLine;
     case L'p': {
         m_state.pos = after;
-        const int spacing = ReadAttrInt(params.c_str());
+        // Markup numbers are 96-DPI units like every other skin number.
+        const int spacing = m_pm->Scale().Edge(ReadAttrInt(params.c_str()));
         m_state.spacings.push_back(spacing);
         if (!AtLineStart()) {
             return true;
@@ -509,13 +510,13 @@ bool CMarkupLayout::HandleTag(bool draw) {
         return false;
     case L'x':
         m_state.pos = after;
-        m_x = AddToPen(m_x, ClampSkinStep(ReadAttrInt(params.c_str())));
+        m_x = AddToPen(m_x, ClampSkinStep(m_pm->Scale().Edge(ReadAttrInt(params.c_str()))));
         m_maxX = std::max(m_maxX, m_x);
         return false;
     case L'y':
         m_state.pos = after;
         if (!draw) {
-            m_lineHeight = ClampSkinStep(ReadAttrInt(params.c_str()));
+            m_lineHeight = ClampSkinStep(m_pm->Scale().Edge(ReadAttrInt(params.c_str())));
         }
         return false;
     default:

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include "ui/core/UIDpi.h"
 #include "ui/core/UIGdiHandles.h"
 
 #include <cstddef>
@@ -47,8 +48,11 @@ using PendingImageDrawFn = void (*)(const TImageDrawParamsUI& params, void* cont
 
 // Reads one descriptor text into params. Pending images are counted from 0 for each text. A malformed
 // pair ends the text; what was read before it stays in force. Null text reads as nothing.
+// "dest", "source" and "corner" are read in 96-DPI units and come out in the window's pixels: each edge
+// through scale (the item is in pixels already). The images they address are loaded for the same scale.
 void ParseImageDescriptor(const wchar_t* text, const RECT& item, TImageDrawParamsUI& params,
-                          PendingImageDrawFn onPending, void* context) noexcept;
+                          PendingImageDrawFn onPending, void* context,
+                          const CDpiScaleUI& scale = CDpiScaleUI()) noexcept;
 
 // Called for every key='value' pair of a descriptor in order, with the offset of the key in the text.
 using DescriptorPairFn = void (*)(const std::wstring& key, const std::wstring& value, std::size_t offset,
@@ -98,6 +102,15 @@ bool OwnAlphaBlend(HDC dst, const RECT& target, HDC src, const RECT& source, BYT
 // The opaque gradient fallback: the shift for a number of steps (2^shift bands).
 int GradientBandShift(int steps) noexcept;
 
+// Premultiplied 32-bit pixels to another size with a cubic filter (widened when shrinking); the result
+// stays premultiplied (no colour above its alpha). False on bad sizes or when memory runs out.
+bool ResamplePremultiplied(const std::uint32_t* source, int width, int height, std::uint32_t* target,
+                           int targetWidth, int targetHeight) noexcept;
+
+// The name a picture made for another display scale has: "skin1\bg.png" with "@2x" is "skin1\bg@2x.png"
+// (the suffix goes before the extension of the last path part, or at the end without one).
+std::wstring ScaledPictureName(const wchar_t* name, const wchar_t* suffix);
+
 // ---------------------------------------------------------------------------------------------------------
 // The renderer
 
@@ -107,8 +120,14 @@ public:
 
     // Image files and resources to a new premultiplied image (owned by the caller, normally the
     // manager's cache). type is null for skin files. Null on any failure.
-    [[nodiscard]] static TImageDataUI* LoadSkinImage(const wchar_t* name, const wchar_t* type,
-                                                     DWORD mask) noexcept;
+    // Above 96 DPI a skin file is read as its "@1.5x" picture (up to 144 DPI) or its "@2x" picture where
+    // the source has one; whatever is read is then resampled to the scale, so the image always has the
+    // plain picture's size times the scale and descriptors address it in scaled pixels.
+    [[nodiscard]] static TImageDataUI* LoadSkinImage(const wchar_t* name, const wchar_t* type, DWORD mask,
+                                                     const CDpiScaleUI& scale = CDpiScaleUI()) noexcept;
+    // An image's pixels resampled from the DPI they were made for to the scale; false (the image
+    // unchanged) when they are already at it or cannot be resampled.
+    static bool ResampleImage(TImageDataUI& image, UINT madeForDpi, const CDpiScaleUI& scale) noexcept;
     // A skin picture's bytes by name: from the resource folder or the skin archive as the resource
     // settings say, else from the name taken as a file path. Only a whole, non-empty file counts.
     [[nodiscard]] static bool ReadSkinPicture(const wchar_t* name, CByteBufferUI& bytes) noexcept;

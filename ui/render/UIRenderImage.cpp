@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <new>
+#include <string>
+#include <utility>
 
 namespace Tamsk {
 
@@ -38,24 +40,90 @@ bool IntersectsBoth(const RECT& r, const RECT& a, const RECT& b) {
 
 } // namespace
 
-TImageDataUI* CRendererUI::LoadSkinImage(const wchar_t* name, const wchar_t* type, DWORD mask) noexcept {
+std::wstring ScaledPictureName(const wchar_t* name, const wchar_t* suffix) {
+    std::wstring text = name != nullptr ? name : L"";
+    const std::size_t part = text.find_last_of(L"\\/");
+    const std::size_t dot = text.rfind(L'.');
+    const bool hasExtension = dot != std::wstring::npos && (part == std::wstring::npos || dot > part);
+    text.insert(hasExtension ? dot : text.size(), suffix);
+    return text;
+}
+
+TImageDataUI* CRendererUI::LoadSkinImage(const wchar_t* name, const wchar_t* type, DWORD mask,
+                                         const CDpiScaleUI& scale) noexcept {
     if (name == nullptr || (!IS_INTRESOURCE(name) && *name == L'\0')) {
         return nullptr;
     }
     CByteBufferUI bytes;
     bool found = false;
+    UINT madeFor = kBaseDpi;
     if (type != nullptr) {
         found = ReadModuleResource(name, type, bytes);
         if (!found && !IS_INTRESOURCE(name)) {
             found = ReadWholeFile(name, bytes);
         }
     } else {
-        found = ReadSkinPicture(name, bytes);
+        // Resource numbers have no scaled pictures; skin files may.
+        if (scale.Dpi() > kBaseDpi && !IS_INTRESOURCE(name)) {
+            try {
+                if (scale.Dpi() <= kBaseDpi * 3 / 2 &&
+                    ReadSkinPicture(ScaledPictureName(name, L"@1.5x").c_str(), bytes)) {
+                    madeFor = kBaseDpi * 3 / 2;
+                } else if (ReadSkinPicture(ScaledPictureName(name, L"@2x").c_str(), bytes)) {
+                    madeFor = kBaseDpi * 2;
+                }
+            } catch (...) {
+                bytes.Reset();
+            }
+            found = madeFor != kBaseDpi;
+        }
+        if (!found) {
+            madeFor = kBaseDpi;
+            found = ReadSkinPicture(name, bytes);
+        }
     }
     if (!found || bytes.Size() == 0) {
         return nullptr;
     }
-    return DecodeSkinImage(bytes.Data(), bytes.Size(), mask);
+    TImageDataUI* image = DecodeSkinImage(bytes.Data(), bytes.Size(), mask);
+    if (image != nullptr) {
+        (void)ResampleImage(*image, madeFor, scale);
+    }
+    return image;
+}
+
+bool CRendererUI::ResampleImage(TImageDataUI& image, UINT madeForDpi, const CDpiScaleUI& scale) noexcept {
+    if (madeForDpi == scale.Dpi() || !image.hBitmap) {
+        return false;
+    }
+    // The plain picture's size times the scale: for a picture made at twice the size, Edge of its half.
+    const auto scaled = [&](int n) {
+        const long long twice = static_cast<long long>(n) * scale.Dpi() * 2 + madeForDpi;
+        return static_cast<int>(std::max<long long>(1, twice / (2LL * madeForDpi)));
+    };
+    const int width = scaled(image.nWidth);
+    const int height = scaled(image.nHeight);
+    DIBSECTION dib{};
+    if (::GetObjectW(image.hBitmap.Get(), sizeof(dib), &dib) != sizeof(dib) || dib.dsBm.bmBits == nullptr ||
+        dib.dsBm.bmBitsPixel != 32) {
+        return false;
+    }
+    void* bits = nullptr;
+    CUniqueBitmapUI target(CreateTopDownDib(nullptr, width, height, &bits));
+    if (!target || !ResamplePremultiplied(static_cast<const std::uint32_t*>(dib.dsBm.bmBits), image.nWidth,
+                                          image.nHeight, static_cast<std::uint32_t*>(bits), width, height)) {
+        return false;
+    }
+    image.hBitmap = std::move(target);
+    image.nWidth = width;
+    image.nHeight = height;
+    if (!image.bAlphaChannel) {
+        const auto* p = static_cast<const std::uint32_t*>(bits);
+        image.bAlphaChannel =
+            std::any_of(p, p + static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                        [](std::uint32_t v) { return (v >> 24) != 0xFF; });
+    }
+    return true;
 }
 
 bool CRendererUI::ReadSkinPicture(const wchar_t* name, CByteBufferUI& bytes) noexcept {
@@ -123,7 +191,8 @@ bool CRendererUI::DrawImageDescriptor(HDC hdc, CWindowManagerUI* manager, const 
     TImageDrawParamsUI params;
     ResetImageDrawParams(params, descriptor, item);
     TDescriptorDraw draw{hdc, manager, item, paint};
-    ParseImageDescriptor(descriptor, item, params, &DrawPending, &draw);
+    // The skin's descriptor is in 96-DPI units; a modifier is the framework's own and already in pixels.
+    ParseImageDescriptor(descriptor, item, params, &DrawPending, &draw, manager->Scale());
     ParseImageDescriptor(modifier, item, params, &DrawPending, &draw);
     DrawParams(params, draw);
     return true;

@@ -19,5 +19,12 @@ $im -size 30x30 xc:white \
 # 10 x 10 opaque tile whose pixel (x, y) has red = 20 x, green = 20 y, blue 0x40: any scaling shows.
 $im -size 10x10 xc:black -channel R -fx 'i*20/255' -channel G -fx 'j*20/255' -channel B -fx '64/255' \
     +channel -alpha off PNG24:tile.png
+# Pictures for display scales, one colour each: "scaled" has a red plain picture and green "@1.5x" and
+# blue "@2x" ones; "double" a cyan plain one and a yellow "@2x" one only.
+$im -size 4x4 xc:'#FF0000' -alpha off PNG24:scaled.png
+$im -size 6x6 xc:'#00FF00' -alpha off PNG24:scaled@1.5x.png
+$im -size 8x8 xc:'#0000FF' -alpha off PNG24:scaled@2x.png
+$im -size 4x4 xc:'#00FFFF' -alpha off PNG24:double.png
+$im -size 8x8 xc:'#FFFF00' -alpha off PNG24:double@2x.png
 # The skin archive for the image loader, by Python's zipfile (the member name differs in case).
 python3 -c "import zipfile; z=zipfile.ZipFile(\"skin.zip\",\"w\",zipfile.ZIP_DEFLATED); z.write(\"tile.png\",\"pics/Tile.png\"); z.close()"
