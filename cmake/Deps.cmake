@@ -44,7 +44,10 @@ target_include_directories(nudge_stb SYSTEM INTERFACE /usr/include/stb)
 add_library(nudge_curl INTERFACE)
 target_include_directories(nudge_curl SYSTEM INTERFACE ${NUDGE_DEPS_PREFIX}/include)
 target_compile_definitions(nudge_curl INTERFACE CURL_STATICLIB)
-target_link_libraries(nudge_curl INTERFACE ${NUDGE_DEPS_PREFIX}/lib/libcurl.a ws2_32 crypt32 wldap32 bcrypt advapi32)
+# libcurl's random numbers through bcrypt.dll loaded on first use (services/CurlRandom.cpp), not imported.
+add_library(nudge_curl_random STATIC ${PROJECT_SOURCE_DIR}/services/CurlRandom.cpp)
+target_link_libraries(nudge_curl INTERFACE ${NUDGE_DEPS_PREFIX}/lib/libcurl.a nudge_curl_random ws2_32 crypt32
+                      wldap32 advapi32)
 
 add_library(nudge_jsoncpp INTERFACE)
 target_include_directories(nudge_jsoncpp SYSTEM INTERFACE ${NUDGE_DEPS_PREFIX}/include)

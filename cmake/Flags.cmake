@@ -19,6 +19,9 @@ else()
   endif()
   # Static run-time: the executables need only system DLLs.
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # Sections at page offsets in the file: Wine can then map the image where it is instead of reading
+  # every section (debug information included) into fresh memory at each start.
+  add_link_options(-Wl,--file-alignment,0x1000)
 endif()
 
 # Hardening: ASLR, DEP, stack protector, fortified string and memory calls.
