@@ -2,8 +2,23 @@
 
 #include <shellapi.h>
 
+#include <cwchar>
+
+namespace {
+
+// The desktop's own windows: the shell window, and the worker window that holds the wallpaper and icons
+// once the user has clicked the desktop. Both cover the monitor without a caption.
+bool IsDesktopWindow(HWND window) noexcept {
+    if (window == ::GetDesktopWindow() || window == ::GetShellWindow())
+        return true;
+    wchar_t className[16] = {};
+    return ::GetClassNameW(window, className, 16) > 0 && std::wcscmp(className, L"WorkerW") == 0;
+}
+
+} // namespace
+
 bool IsFullScreenWindow(HWND window) noexcept {
-    if (!window || window == ::GetDesktopWindow() || window == ::GetShellWindow())
+    if (!window || IsDesktopWindow(window) || !::IsWindowVisible(window) || ::IsIconic(window))
         return false;
     if ((::GetWindowLongW(window, GWL_STYLE) & WS_CAPTION) != 0)
         return false;

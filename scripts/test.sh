@@ -28,5 +28,10 @@ tests/hardening/check-pe.sh i686-w64-mingw32-objdump "$product/app/Nudgebox.exe"
 cmake --preset "$preset" -B "$build" >/dev/null
 cmake --build "$build" -j"$jobs"
 nudge_wine_start "$build"
+# The shipped skin must leave the skin checker nothing to report.
+if ! "$NUDGE_WINE" "$build/tools/skinview/skinview.exe" --check --skin "$root/skin"; then
+  echo "test.sh: skinview --check finds errors or warnings in skin/" >&2
+  exit 1
+fi
 cd "$build"
 ctest --output-on-failure -j"$jobs" "$@"

@@ -7,10 +7,12 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <json/json.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ using nudge::test::ReadFileBytes;
 using nudge::test::SourcePath;
 using nudge::test::TPicture;
 using nudge::test::TPictureDiff;
+using nudge::test::WriteFileBytes;
 
 std::wstring Fixture(const std::wstring& relative) {
     return SourcePath(L"tests\\skinview\\fixtures\\" + relative);
@@ -43,30 +46,36 @@ struct TRun {
     std::string errors; // what it wrote to standard error
 };
 
-TRun RunSkinview(const std::wstring& arguments) {
-    TRun run;
-    // A file of its own per run: a console helper of Wine may hold the inherited handle a while longer.
-    static int runs = 0;
-    const std::wstring errPath = Output(L"stderr" + std::to_wstring(++runs) + L".txt");
+// Starts skinview with both its outputs going to the file at outputPath (created anew).
+bool StartSkinview(const std::wstring& arguments, const std::wstring& outputPath, PROCESS_INFORMATION& pi) {
     SECURITY_ATTRIBUTES sa = {sizeof(sa), nullptr, TRUE};
-    HANDLE err =
-        ::CreateFileW(errPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      &sa, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (err == INVALID_HANDLE_VALUE) {
-        return run;
+    HANDLE output = ::CreateFileW(outputPath.c_str(), GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &sa, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) {
+        return false;
     }
     std::wstring cmd = L"\"" + BinaryPath(L"tools\\skinview\\skinview.exe") + L"\" " + arguments;
     STARTUPINFOW si = {};
     si.cb = sizeof(si);
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
-    si.hStdOutput = err;
-    si.hStdError = err;
-    PROCESS_INFORMATION pi = {};
+    si.hStdOutput = output;
+    si.hStdError = output;
+    pi = PROCESS_INFORMATION{};
     const BOOL started =
         ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi);
-    ::CloseHandle(err);
-    if (!started) {
+    ::CloseHandle(output);
+    return started != FALSE;
+}
+
+TRun RunSkinview(const std::wstring& arguments) {
+    TRun run;
+    // A file of its own per run: a console helper of Wine may hold the inherited handle a while longer.
+    static int runs = 0;
+    const std::wstring errPath = Output(L"stderr" + std::to_wstring(++runs) + L".txt");
+    PROCESS_INFORMATION pi = {};
+    if (!StartSkinview(arguments, errPath, pi)) {
         return run;
     }
     if (::WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) {
@@ -202,6 +211,14 @@ TEST(Skinview, BadArgumentsExitWithTwoAndPrintTheUsage) {
         skin + out + L" --set nosuch:text=x",
         skin + out + L" --hover nosuch",
         skin + out + L" --press nosuch",
+        L"--check " + skin + out,
+        L"--check " + skin + L" --set btn:text=x",
+        L"--check --watch " + skin,
+        L"--check --check " + skin,
+        L"--check " + skin + L" --format xml",
+        L"--check " + skin + L" --format",
+        skin + out + L" --format json",
+        L"--watch " + skin + L" --hover btn",
     };
     for (const std::wstring& arguments : cases) {
         const TRun run = RunSkinview(arguments);
@@ -241,6 +258,9 @@ TEST(Skinview, SeededRandomCommandLinesEndWithAKnownExitCode) {
         L"\"\"",
         L"%s%n",
         L"\xFEFF\x263A",
+        L"--check",
+        L"--format",
+        L"json",
     };
     std::mt19937 random(8);
     for (int i = 0; i < 40; ++i) {
@@ -254,6 +274,110 @@ TEST(Skinview, SeededRandomCommandLinesEndWithAKnownExitCode) {
             << "exit " << run.exitCode << " for case " << i << "\n"
             << run.errors;
     }
+}
+
+// The checker's ZIP skin: an included document and a child layout's document with flaws of their own,
+// and an included document that is missing.
+const char kZipFindings[] =
+    "main_frame.xml:6:22: error: cannot read the document \"missing.xml\": Could not find ziped file "
+    "[missing-document]\n"
+    "part.xml:2:50: warning: \"normalimage\" \"corner\" 20,0,20,0 is wider or taller than the picture "
+    "\"tile.png\" (30x30): the nine-grid pieces overlap [corner-too-wide]\n"
+    "part.xml:3:28: warning: \"bkcolor\" value \"#00FF00\" has alpha 0: the fill paints nothing (write "
+    "#FF00FF00) [transparent-fill]\n"
+    "child.xml:2:21: warning: <HorizontalLayout> has no attribute \"sepheight\": it is ignored "
+    "[unknown-attribute]\n"
+    "child.xml:3:23: error: the picture \"gone.png\" is not in the skin or cannot be decoded: nothing is "
+    "drawn [missing-picture]\n";
+
+TEST(SkinviewCheck, ReportsFindingsOfAZipSourceWithItsIncludedAndChildDocuments) {
+    const TRun run = RunSkinview(L"--check --skin " + Quoted(Fixture(L"check.zip")));
+    EXPECT_EQ(run.exitCode, 1u);
+    EXPECT_EQ(run.errors, kZipFindings);
+}
+
+TEST(SkinviewCheck, JsonFindingsParseBackToTheTextOnes) {
+    const TRun run = RunSkinview(L"--check --format json --skin " + Quoted(Fixture(L"check.zip")));
+    EXPECT_EQ(run.exitCode, 1u);
+    Json::Value findings;
+    Json::CharReaderBuilder builder;
+    std::string problems;
+    std::istringstream in(run.errors);
+    ASSERT_TRUE(Json::parseFromStream(builder, in, &findings, &problems)) << problems << run.errors;
+    ASSERT_TRUE(findings.isArray());
+    std::string text;
+    for (const Json::Value& f : findings) {
+        ASSERT_EQ(f.size(), 6u);
+        text += f["file"].asString() + ":" + std::to_string(f["line"].asInt()) + ":" +
+                std::to_string(f["column"].asInt()) + ": " + f["severity"].asString() + ": " +
+                f["message"].asString() + " [" + f["code"].asString() + "]\n";
+    }
+    EXPECT_EQ(text, kZipFindings);
+}
+
+TEST(SkinviewCheck, TheShippedSkinIsClean) {
+    const TRun run = RunSkinview(L"--check --skin " + Quoted(SourcePath(L"skin")));
+    EXPECT_EQ(run.exitCode, 0u) << run.errors;
+    EXPECT_EQ(run.errors, "");
+    const TRun json = RunSkinview(L"--check --format json --skin " + Quoted(SourcePath(L"skin")));
+    EXPECT_EQ(json.exitCode, 0u);
+    EXPECT_EQ(json.errors, "[]\n");
+}
+
+// --watch renders and checks, then again after a file of the folder changes; it runs until stopped.
+TEST(SkinviewCheck, WatchChecksAgainWhenAFileChanges) {
+    const std::wstring folder = Output(L"watched");
+    ::CreateDirectoryW(folder.c_str(), nullptr);
+    const std::string skin = ReadFileBytes(Fixture(L"buttons\\main_frame.xml"));
+    ASSERT_TRUE(WriteFileBytes(folder + L"\\main_frame.xml", skin));
+    for (const wchar_t* picture : {L"normal.png", L"hot.png", L"pushed.png"}) {
+        ASSERT_TRUE(WriteFileBytes(folder + L"\\" + picture, ReadFileBytes(Fixture(L"buttons\\") + picture)));
+    }
+    const std::wstring outPath = Output(L"watch.txt");
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(StartSkinview(L"--watch --skin " + Quoted(folder) + L" --out " + Quoted(Output(L"watch.png")),
+                              outPath, pi));
+    // --watch runs until it is stopped, also when an assertion ends the test early.
+    struct TStop {
+        PROCESS_INFORMATION& pi;
+        ~TStop() {
+            ::TerminateProcess(pi.hProcess, 0);
+            ::WaitForSingleObject(pi.hProcess, 5000);
+            ::CloseHandle(pi.hThread);
+            ::CloseHandle(pi.hProcess);
+        }
+    } stop{pi};
+    // Waits until the output holds the wanted number of rounds, or the process ends, or 30 s pass.
+    auto rounds = [&](std::size_t wanted) {
+        std::string text;
+        for (int i = 0; i < 300; ++i) {
+            text = ReadFileBytes(outPath);
+            std::size_t count = 0;
+            for (std::size_t at = text.find("skinview: wrote"); at != std::string::npos;
+                 at = text.find("skinview: wrote", at + 1)) {
+                ++count;
+            }
+            if (count >= wanted || ::WaitForSingleObject(pi.hProcess, 100) == WAIT_OBJECT_0) {
+                break;
+            }
+        }
+        return text;
+    };
+    const std::string first = rounds(1);
+    EXPECT_NE(first.find("checked main_frame.xml in "), std::string::npos) << first;
+    EXPECT_NE(first.find(" ms: 0 errors, 0 warnings, 0 notes"), std::string::npos) << first;
+    std::string changed = skin;
+    const std::size_t at = changed.find("#FF000000");
+    ASSERT_NE(at, std::string::npos);
+    changed.replace(at, 9, "#000000");
+    ASSERT_TRUE(WriteFileBytes(folder + L"\\main_frame.xml", changed));
+    const std::string second = rounds(2);
+    EXPECT_NE(second.find("main_frame.xml:6:67: warning: \"bkcolor\" value \"#000000\" has alpha 0"),
+              std::string::npos)
+        << second;
+    EXPECT_NE(second.find(" ms: 0 errors, 1 warnings, 0 notes"), std::string::npos) << second;
+    EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 0), static_cast<DWORD>(WAIT_TIMEOUT))
+        << "--watch ended by itself";
 }
 
 } // namespace

@@ -1,20 +1,25 @@
-// skinview: renders a skin document through the framework into a PNG with alpha.
+// skinview: renders a skin document through the framework into a PNG with alpha, and checks a skin for
+// what the framework would ignore or misread.
 //
 //   skinview.exe --skin SOURCE [--file NAME] --out FILE.png [--set CONTROL:ATTRIBUTE=VALUE]...
 //                [--hover CONTROL] [--press CONTROL]
+//   skinview.exe --check --skin SOURCE [--file NAME] [--format text|json]
+//   skinview.exe --watch --skin SOURCE [--file NAME] [--out FILE.png ...] [--format text|json]
 //
 // The skin is built into a real window bound to a window manager and painted by the manager's own
 // WM_PAINT, so what comes out is what a window shows. Hover and press go through the messages a mouse
-// sends. Exit codes: 0 written, 1 the skin cannot be loaded or built (or nothing could be painted or
-// written), 2 bad arguments.
+// sends. Exit codes of a preview: 0 written, 1 the skin cannot be loaded or built (or nothing could be
+// painted or written), 2 bad arguments. Of a check: 0 no error and no warning, 1 any, 2 bad arguments.
 #include <windows.h>
 
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "tools/skinview/SkinCheck.h"
 #include "ui/controls/UIControl.h"
 #include "ui/core/UIDlgBuilder.h"
 #include "ui/core/UIManager.h"
@@ -38,13 +43,18 @@ constexpr int kExitUsage = 2;
 const wchar_t kUsage[] =
     L"usage: skinview.exe --skin SOURCE [--file NAME] --out FILE.png\n"
     L"                    [--set CONTROL:ATTRIBUTE=VALUE]... [--hover CONTROL] [--press CONTROL]\n"
+    L"       skinview.exe --check --skin SOURCE [--file NAME] [--format text|json]\n"
+    L"       skinview.exe --watch --skin SOURCE [--file NAME] [--out FILE.png ...] [--format text|json]\n"
     L"  SOURCE   a skin folder or a ZIP file\n"
     L"  NAME     the skin document in it (default main_frame.xml)\n"
     L"  --set    applies an attribute to a named control after the tree is built, in the order given\n"
     L"  --hover  puts the named control into its hot state before the capture\n"
     L"  --press  puts the named control into its pushed state before the capture\n"
+    L"  --check  reports what the framework will refuse, ignore or misread, one finding a line:\n"
+    L"           file:line:column: error|warning|note: message [code]  (--format json: a JSON array)\n"
+    L"  --watch  renders (with --out) and checks again whenever a file of the source changes; Ctrl+C ends\n"
     L"The image has the size of the skin's Window \"size\". Exit codes: 0 written, 1 the skin cannot be\n"
-    L"loaded or built, 2 bad arguments.\n";
+    L"loaded or built, 2 bad arguments; of --check: 0 no error and no warning, 1 any, 2 bad arguments.\n";
 
 // Console output as UTF-8, so skin names and the framework's messages survive a pipe.
 void WriteText(DWORD which, const std::wstring& text) {
@@ -85,6 +95,9 @@ struct TOptions {
     std::vector<TSetting> settings;
     std::wstring hover;
     std::wstring press;
+    std::wstring format = L"text";
+    bool check = false;
+    bool watch = false;
     bool help = false;
 };
 
@@ -112,6 +125,22 @@ std::wstring ParseArguments(int argc, wchar_t** argv, TOptions& options) {
         if (arg == L"--help" || arg == L"-h" || arg == L"/?") {
             options.help = true;
             return L"";
+        }
+        if (arg == L"--check" || arg == L"--watch") {
+            bool& mode = arg == L"--check" ? options.check : options.watch;
+            if (mode) {
+                return arg + L" given twice";
+            }
+            mode = true;
+            continue;
+        }
+        if (arg == L"--format") {
+            if (i + 1 >= argc ||
+                (std::wstring(argv[i + 1]) != L"text" && std::wstring(argv[i + 1]) != L"json")) {
+                return L"--format wants text or json";
+            }
+            options.format = argv[++i];
+            continue;
         }
         const bool takesValue = arg == L"--skin" || arg == L"--file" || arg == L"--out" || arg == L"--set" ||
                                 arg == L"--hover" || arg == L"--press";
@@ -150,8 +179,22 @@ std::wstring ParseArguments(int argc, wchar_t** argv, TOptions& options) {
     if (options.skin.empty()) {
         return L"--skin is required";
     }
-    if (options.out.empty()) {
+    if (options.check && options.watch) {
+        return L"--check and --watch exclude each other";
+    }
+    const bool preview =
+        !options.out.empty() || !options.settings.empty() || !options.hover.empty() || !options.press.empty();
+    if (options.check && preview) {
+        return L"--check takes no preview options (--out, --set, --hover, --press)";
+    }
+    if (!options.check && !options.watch && options.format != L"text") {
+        return L"--format is for --check and --watch";
+    }
+    if (!options.check && !options.watch && options.out.empty()) {
         return L"--out is required";
+    }
+    if (options.watch && options.out.empty() && preview) {
+        return L"--set, --hover and --press need --out";
     }
     return L"";
 }
@@ -173,8 +216,11 @@ private:
     CWindowManagerUI m_pm;
 };
 
-// Folder or archive. The archive is named relative to its own folder, as a window's ZIP file is.
-bool UseSource(const std::wstring& source) {
+// Folder or archive. The archive is named relative to its own folder, as a window's ZIP file is. folder
+// receives the folder that holds the source's files (the archive's own folder for a ZIP file).
+bool UseSource(const std::wstring& source, std::wstring* folder = nullptr) {
+    // A kept archive is read once: drop it, so that a changed archive is read anew.
+    Tamsk::SetSkinArchive(L"", false);
     wchar_t full[MAX_PATH] = {};
     wchar_t* namePart = nullptr;
     const DWORD n = ::GetFullPathNameW(source.c_str(), MAX_PATH, full, &namePart);
@@ -187,6 +233,9 @@ bool UseSource(const std::wstring& source) {
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         Tamsk::SetResourceFolder(full);
+        if (folder != nullptr) {
+            *folder = full;
+        }
         return true;
     }
     if (namePart == nullptr) {
@@ -194,6 +243,9 @@ bool UseSource(const std::wstring& source) {
     }
     const std::wstring name = namePart;
     *namePart = L'\0';
+    if (folder != nullptr) {
+        *folder = full;
+    }
     Tamsk::SetResourceFolder(full);
     Tamsk::SetSkinArchive(name.c_str(), true);
     return Tamsk::KeptArchive() != nullptr;
@@ -281,10 +333,6 @@ CControlUI* NamedControl(CWindowManagerUI& manager, const std::wstring& name, co
 }
 
 int Render(const TOptions& options) {
-    if (!UseSource(options.skin)) {
-        Error(L"cannot open the skin source " + options.skin);
-        return kExitSkin;
-    }
     CPreviewWindow window;
     // Hidden and never activated until the tree is in: the skin's "size" resizes it at once.
     if (window.CreateNative(nullptr, L"skinview", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, 0, 0, 1,
@@ -374,6 +422,119 @@ int Render(const TOptions& options) {
     return exitCode;
 }
 
+void PrintFindings(const TOptions& options, const std::vector<SkinCheck::TFinding>& findings) {
+    if (options.format == L"json") {
+        const std::string json = SkinCheck::FormatFindingsJson(findings);
+        DWORD written = 0;
+        ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), json.data(), static_cast<DWORD>(json.size()), &written,
+                    nullptr);
+    } else {
+        for (const SkinCheck::TFinding& finding : findings) {
+            WriteText(STD_OUTPUT_HANDLE, SkinCheck::FormatFinding(finding) + L"\n");
+        }
+    }
+}
+
+int Check(const TOptions& options) {
+    const std::vector<SkinCheck::TFinding> findings = SkinCheck::CheckSkin(options.file);
+    PrintFindings(options, findings);
+    return SkinCheck::ExitCodeFor(findings);
+}
+
+// --watch ends on Ctrl+C (or the console closing) through this event.
+HANDLE g_quitWatch = nullptr;
+
+BOOL WINAPI OnConsoleControl(DWORD) {
+    ::SetEvent(g_quitWatch);
+    return TRUE;
+}
+
+struct TCloseHandle {
+    void operator()(HANDLE h) const noexcept { ::CloseHandle(h); }
+};
+struct TCloseChangeNotification {
+    void operator()(HANDLE h) const noexcept { ::FindCloseChangeNotification(h); }
+};
+using CEventHandle = std::unique_ptr<void, TCloseHandle>;
+using CChangeHandle = std::unique_ptr<void, TCloseChangeNotification>;
+
+// One round of --watch: the preview when asked for, then the check, and the time both took.
+void WatchRound(const TOptions& options, std::wstring& folder) {
+    LARGE_INTEGER frequency{};
+    LARGE_INTEGER start{};
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&start);
+    if (!UseSource(options.skin, &folder)) {
+        Error(L"cannot open the skin source " + options.skin);
+        return;
+    }
+    std::wstring preview;
+    if (!options.out.empty()) {
+        preview = Render(options) == kExitOk ? L"wrote " + options.out + L", " : L"no preview, ";
+    }
+    const std::vector<SkinCheck::TFinding> findings = SkinCheck::CheckSkin(options.file);
+    LARGE_INTEGER end{};
+    ::QueryPerformanceCounter(&end);
+    PrintFindings(options, findings);
+    int counts[3] = {};
+    for (const SkinCheck::TFinding& finding : findings) {
+        ++counts[static_cast<int>(finding.severity)];
+    }
+    const long long ms =
+        (end.QuadPart - start.QuadPart) * 1000 / (frequency.QuadPart > 0 ? frequency.QuadPart : 1);
+    WriteText(STD_OUTPUT_HANDLE, L"skinview: " + preview + L"checked " + options.file + L" in " +
+                                     std::to_wstring(ms) + L" ms: " + std::to_wstring(counts[0]) +
+                                     L" errors, " + std::to_wstring(counts[1]) + L" warnings, " +
+                                     std::to_wstring(counts[2]) + L" notes; watching " + folder + L"\n");
+}
+
+int Watch(const TOptions& options) {
+    CEventHandle quit(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!quit) {
+        Error(L"cannot create an event");
+        return kExitSkin;
+    }
+    g_quitWatch = quit.get();
+    ::SetConsoleCtrlHandler(&OnConsoleControl, TRUE);
+    int exitCode = kExitOk;
+    // The folder of the last round that could open the source: a skin that is away for a moment (an
+    // archive being rewritten) is waited for there.
+    std::wstring folder;
+    for (;;) {
+        WatchRound(options, folder);
+        if (folder.empty()) {
+            exitCode = kExitSkin;
+            break;
+        }
+        // A fresh notification after each round: the round's own writes (the preview picture may lie in
+        // the folder) are not taken for a change.
+        CChangeHandle change(::FindFirstChangeNotificationW(
+            folder.c_str(), TRUE,
+            FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_ATTRIBUTES |
+                FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE));
+        if (change.get() == INVALID_HANDLE_VALUE) {
+            (void)change.release();
+            Error(L"cannot watch " + folder);
+            exitCode = kExitSkin;
+            break;
+        }
+        const HANDLE waits[2] = {quit.get(), change.get()};
+        if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) {
+            break;
+        }
+        // An editor saves in several writes: let them settle before reading the files.
+        while (::FindNextChangeNotification(change.get()) &&
+               ::WaitForSingleObject(change.get(), 150) == WAIT_OBJECT_0) {
+        }
+        if (::WaitForSingleObject(quit.get(), 0) == WAIT_OBJECT_0) {
+            break;
+        }
+    }
+    ::SetConsoleCtrlHandler(&OnConsoleControl, FALSE);
+    g_quitWatch = nullptr;
+    return exitCode;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -387,5 +548,12 @@ int wmain(int argc, wchar_t** argv) {
         return kExitOk;
     }
     Tamsk::SetAppInstance(::GetModuleHandleW(nullptr));
-    return Render(options);
+    if (options.watch) {
+        return Watch(options);
+    }
+    if (!UseSource(options.skin)) {
+        Error(L"cannot open the skin source " + options.skin);
+        return kExitSkin;
+    }
+    return options.check ? Check(options) : Render(options);
 }

@@ -748,35 +748,12 @@ bool CControlUI::DrawImageDescriptor(HDC hdc, LPCWSTR descriptor, LPCWSTR modifi
 }
 
 void CControlUI::ApplyAttributeString(LPCWSTR text) {
-    if (!text) {
-        return;
-    }
-    const wchar_t* p = text;
-    while (*p != L'\0') {
-        const wchar_t* nameStart = p;
-        while (*p != L'\0' && *p != L'=') {
-            p = ::CharNextW(p);
-        }
-        const CUIString name(nameStart, static_cast<int>(p - nameStart));
-        if (*p != L'=' || p[1] != L'"') {
-            return;
-        }
-        p += 2;
-        const wchar_t* valueStart = p;
-        while (*p != L'\0' && *p != L'"') {
-            p = ::CharNextW(p);
-        }
-        if (*p != L'"') {
-            return;
-        }
-        const CUIString value(valueStart, static_cast<int>(p - valueStart));
-        ++p;
-        ApplyAttribute(name.Text(), value.Text());
-        if (*p != L' ' || p[1] == L'\0' || p[1] == L' ') {
-            return;
-        }
-        ++p;
-    }
+    (void)WalkAttributeList(
+        text,
+        [](const wchar_t* name, const wchar_t* value, std::size_t, void* self) {
+            static_cast<CControlUI*>(self)->ApplyAttribute(name, value);
+        },
+        this);
 }
 
 CUIString CControlUI::GetVirtualWindow() const {

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "ui/core/UIBase.h"
+
 namespace Tamsk {
 
 namespace {
@@ -99,7 +101,10 @@ bool ReadAttrBool(const wchar_t* text) noexcept {
     return text && text[0] == L't' && text[1] == L'r' && text[2] == L'u' && text[3] == L'e' && text[4] == L'\0';
 }
 
-DWORD ReadAttrColor(const wchar_t* text, bool skipControlChars) noexcept {
+DWORD ReadAttrColor(const wchar_t* text, bool skipControlChars, const wchar_t** end) noexcept {
+    if (end) {
+        *end = text;
+    }
     if (!text) {
         return 0;
     }
@@ -119,13 +124,52 @@ DWORD ReadAttrColor(const wchar_t* text, bool skipControlChars) noexcept {
         p += 2;
     }
     unsigned long long value = 0;
+    const wchar_t* digits = p;
     for (int digit; (digit = HexDigit(*p)) >= 0; ++p) {
         value = value * 16 + static_cast<unsigned>(digit);
         if (value > 0xFFFFFFFFull) {
             value = 0xFFFFFFFFull + 1;
         }
     }
+    if (end && p != digits) {
+        *end = p;
+    }
     return value > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<DWORD>(value);
+}
+
+std::size_t WalkAttributeList(const wchar_t* text, AttrListPairFn onPair, void* context) noexcept {
+    if (text == nullptr) {
+        return 0;
+    }
+    const wchar_t* p = text;
+    while (*p != L'\0') {
+        const wchar_t* nameStart = p;
+        while (*p != L'\0' && *p != L'=') {
+            p = ::CharNextW(p);
+        }
+        if (*p != L'=' || p[1] != L'"') {
+            return static_cast<std::size_t>(nameStart - text);
+        }
+        const CUIString name(nameStart, static_cast<int>(p - nameStart));
+        p += 2;
+        const wchar_t* valueStart = p;
+        while (*p != L'\0' && *p != L'"') {
+            p = ::CharNextW(p);
+        }
+        if (*p != L'"') {
+            return static_cast<std::size_t>(nameStart - text);
+        }
+        const CUIString value(valueStart, static_cast<int>(p - valueStart));
+        ++p;
+        if (onPair != nullptr) {
+            onPair(name.Text(), value.Text(), static_cast<std::size_t>(nameStart - text), context);
+        }
+        if (*p != L' ' || p[1] == L'\0' || p[1] == L' ') {
+            return static_cast<std::size_t>(p - text);
+        }
+        ++p;
+    }
+    return static_cast<std::size_t>(p - text);
 }
 
 } // namespace Tamsk

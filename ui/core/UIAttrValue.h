@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstddef>
 #include <cwchar>
 
 namespace Tamsk {
@@ -27,7 +28,17 @@ bool ReadAttrBool(const wchar_t* text) noexcept;
 // An optional '#', then an unsigned hexadecimal number (leading white space and an optional 0x accepted,
 // no sign, stops at the first non-hex character, saturates at 0xFFFFFFFF). With skipControlChars the
 // characters 1 to 32 before the '#' are skipped first (the background colours read that way).
-DWORD ReadAttrColor(const wchar_t* text, bool skipControlChars) noexcept;
+// *end (when given) is left after the last hexadecimal digit, or at text when there is none.
+DWORD ReadAttrColor(const wchar_t* text, bool skipControlChars, const wchar_t** end = nullptr) noexcept;
+
+// The attribute-list format (a "Default" element's value, a container's scroll-bar style, a control's
+// attribute string): name="value" pairs separated by exactly one space. onPair is called for every pair in
+// order with NUL-terminated copies that live for the call and the offset of the pair's name in the list.
+using AttrListPairFn = void (*)(const wchar_t* name, const wchar_t* value, std::size_t offset, void* context);
+// Reads the pairs up to the first deviation from the format (a name without '="', a value without its
+// closing quote, anything but one space and a further character after a closing quote), where reading
+// stops silently. Returns the offset at which it stopped: the text's length when every pair was read.
+std::size_t WalkAttributeList(const wchar_t* text, AttrListPairFn onPair, void* context) noexcept;
 
 // The format of an attribute's value: how the element reads it, for whoever checks a skin against it.
 enum class EAttrFormatUI : unsigned char {

@@ -254,6 +254,10 @@ const TAttrTableUI<CWindowManagerUI>& CDialogBuilder::WindowAttributeTable() noe
     return kTable;
 }
 
+bool CDialogBuilder::IsTagInTable(LPCWSTR tag) noexcept {
+    return FindTag(tag) != nullptr;
+}
+
 bool CDialogBuilder::Load(LPCWSTR skin, LPCWSTR resourceType) noexcept {
     m_pResourceType = nullptr;
     if (skin == nullptr) {

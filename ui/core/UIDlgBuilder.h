@@ -62,6 +62,8 @@ public:
     static const TAttrTableUI<CControlUI>* AttributeTableForTag(LPCWSTR tag) noexcept;
     // The attributes of the root "Window" element, applied to the window's manager (and its shadow).
     static const TAttrTableUI<CWindowManagerUI>& WindowAttributeTable() noexcept;
+    // Whether the tag is in the tag table, also when this framework has no class for it.
+    static bool IsTagInTable(LPCWSTR tag) noexcept;
 
 private:
     CDialogBuilder(int includeDepth, int controlDepth, int* includeLoadsLeft) noexcept;

@@ -46,7 +46,28 @@ bool StartsWith(const wchar_t* p, const wchar_t* prefix) noexcept {
     return std::wcsncmp(p, prefix, std::wcslen(prefix)) == 0;
 }
 
+struct TEntity {
+    const wchar_t* name; // after the "&"
+    wchar_t ch;
+};
+
+const TEntity kEntities[] = {
+    {L"amp;", L'&'}, {L"lt;", L'<'}, {L"gt;", L'>'}, {L"quot;", L'"'}, {L"apos;", L'\''},
+};
+
 } // namespace
+
+std::size_t MarkupEntityLength(const wchar_t* text) noexcept {
+    if (text == nullptr || *text != L'&') {
+        return 0;
+    }
+    for (const TEntity& entity : kEntities) {
+        if (StartsWith(text + 1, entity.name)) {
+            return 1 + std::wcslen(entity.name);
+        }
+    }
+    return 0;
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // CXmlNode
@@ -86,44 +107,80 @@ bool CXmlNode::HasChildNodes() const noexcept {
     return m_pOwner != nullptr && m_pOwner->m_pElements[m_nElement].firstChild != 0;
 }
 
+namespace {
+
+// Steps over one attribute of a start tag, from just after the element name's NUL or the previous value's
+// NUL; end is the element's data start. The walk stays inside the start tag: a name ends at its NUL, a
+// value at its NUL, and anything that is not an attribute name (the ">" of the tag, for one) ends it.
+bool NextAttribute(const wchar_t* text, wchar_t*& p, const wchar_t* end, unsigned& nameOffset,
+                   unsigned& valueOffset) noexcept {
+    SkipSpace(p);
+    if (p >= end || !IsNameChar(*p)) {
+        return false;
+    }
+    nameOffset = static_cast<unsigned>(p - text);
+    while (p < end && *p != L'\0') {
+        ++p;
+    }
+    if (p >= end) {
+        return false;
+    }
+    ++p;
+    SkipSpace(p);
+    if (p >= end || *p != L'"') {
+        return false;
+    }
+    ++p;
+    valueOffset = static_cast<unsigned>(p - text);
+    while (p < end && *p != L'\0') {
+        ++p;
+    }
+    ++p;
+    return true;
+}
+
+} // namespace
+
 void CXmlNode::BuildAttributeTable() const noexcept {
     m_nAttributes = 0;
     if (m_pOwner == nullptr) {
         return;
     }
-    const CXmlMarkup::TElement& element = m_pOwner->m_pElements[m_nElement];
-    wchar_t* text = m_pOwner->m_pText;
-    wchar_t* end = text + element.dataStart;
-    wchar_t* p = text + element.nameStart;
+    const wchar_t* text = m_pOwner->m_pText;
+    const wchar_t* end = text + m_pOwner->m_pElements[m_nElement].dataStart;
+    wchar_t* p = m_pOwner->m_pText + m_pOwner->m_pElements[m_nElement].nameStart;
     p += std::wcslen(p) + 1;
-    // The walk stays inside the start tag: a name ends at its NUL, a value at its NUL, and anything that
-    // is not an attribute name (the ">" of the tag, for one) ends the table.
-    while (p < end && m_nAttributes < kMaxAttributes) {
-        SkipSpace(p);
-        if (p >= end || !IsNameChar(*p)) {
-            break;
-        }
-        unsigned nameOffset = static_cast<unsigned>(p - text);
-        while (p < end && *p != L'\0') {
-            ++p;
-        }
-        if (p >= end) {
-            break;
-        }
-        ++p;
-        SkipSpace(p);
-        if (p >= end || *p != L'"') {
-            break;
-        }
-        ++p;
-        m_aAttributes[m_nAttributes][0] = nameOffset;
-        m_aAttributes[m_nAttributes][1] = static_cast<unsigned>(p - text);
+    unsigned name = 0;
+    unsigned value = 0;
+    while (p < end && m_nAttributes < kMaxAttributes && NextAttribute(text, p, end, name, value)) {
+        m_aAttributes[m_nAttributes][0] = name;
+        m_aAttributes[m_nAttributes][1] = value;
         ++m_nAttributes;
-        while (p < end && *p != L'\0') {
-            ++p;
-        }
-        ++p;
     }
+}
+
+int CXmlNode::UnseenAttrCount(const wchar_t** firstName) const noexcept {
+    if (firstName != nullptr) {
+        *firstName = nullptr;
+    }
+    if (m_pOwner == nullptr || AttrCount() < kMaxAttributes) {
+        return 0;
+    }
+    const wchar_t* text = m_pOwner->m_pText;
+    const wchar_t* end = text + m_pOwner->m_pElements[m_nElement].dataStart;
+    // The walk goes on from the last visible value's terminator.
+    wchar_t* p = m_pOwner->m_pText + m_aAttributes[kMaxAttributes - 1][1];
+    p += std::wcslen(p) + 1;
+    unsigned name = 0;
+    unsigned value = 0;
+    int count = 0;
+    while (p < end && NextAttribute(text, p, end, name, value)) {
+        if (count == 0 && firstName != nullptr) {
+            *firstName = text + name;
+        }
+        ++count;
+    }
+    return count;
 }
 
 int CXmlNode::AttrCount() const noexcept {
@@ -177,7 +234,7 @@ bool CXmlNode::CopyAttrValue(const wchar_t* name, wchar_t* buffer, int max) cons
 
 CXmlMarkup::CXmlMarkup(const wchar_t* text) noexcept
     : m_pText(nullptr), m_pElements(nullptr), m_nElements(0), m_nElementsAllocated(0), m_szErrorMsg(),
-      m_szErrorXml(), m_bPreserveWhitespace(true) {
+      m_szErrorXml(), m_nErrorOffset(kNoOffset), m_bPreserveWhitespace(true) {
     if (text != nullptr) {
         (void)LoadFromText(text);
     }
@@ -206,6 +263,7 @@ CXmlNode CXmlMarkup::RootNode() noexcept {
 void CXmlMarkup::SetLoadError(const wchar_t* message) noexcept {
     CopyTruncated(m_szErrorMsg, 100, message);
     m_szErrorXml[0] = L'\0';
+    m_nErrorOffset = kNoOffset;
 }
 
 bool CXmlMarkup::LoadFromText(const wchar_t* text) noexcept {
@@ -231,14 +289,9 @@ bool CXmlMarkup::LoadFromText(const wchar_t* text) noexcept {
     return true;
 }
 
-bool CXmlMarkup::LoadFromBytes(const void* bytes, DWORD size, int encoding) noexcept {
-    Release();
-    SetLoadError(L"");
-    if (bytes == nullptr && size != 0) {
-        return false;
-    }
-    if (size > static_cast<DWORD>(INT_MAX)) {
-        return false;
+MarkupTextPtr DecodeMarkupBytes(const void* bytes, DWORD size, int encoding) noexcept {
+    if ((bytes == nullptr && size != 0) || size > static_cast<DWORD>(INT_MAX)) {
+        return nullptr;
     }
     const auto* data = static_cast<const BYTE*>(bytes);
     if (encoding == XmlEncodingUtf8 || encoding == XmlEncodingAnsi) {
@@ -252,41 +305,51 @@ bool CXmlMarkup::LoadFromBytes(const void* bytes, DWORD size, int encoding) noex
         }
         // No byte of UTF-8 or of an ANSI code page gives more than one UTF-16 unit, so the text fits in
         // as many units as there are bytes and one conversion pass does (no measuring pass first).
-        m_pText = static_cast<wchar_t*>(std::malloc((static_cast<std::size_t>(size) + 1) * sizeof(wchar_t)));
-        if (m_pText == nullptr) {
-            return false;
+        MarkupTextPtr text(
+            static_cast<wchar_t*>(std::malloc((static_cast<std::size_t>(size) + 1) * sizeof(wchar_t))));
+        if (!text) {
+            return nullptr;
         }
         int n = 0;
         if (size > 0) {
             n = ::MultiByteToWideChar(codePage, 0, reinterpret_cast<const char*>(data),
-                                      static_cast<int>(size), m_pText, static_cast<int>(size));
+                                      static_cast<int>(size), text.get(), static_cast<int>(size));
             if (n <= 0) {
-                Release();
-                return false;
+                return nullptr;
             }
         }
-        m_pText[n] = L'\0';
-    } else {
-        if (size <= 1) {
-            return false;
-        }
-        bool bigEndian = data[0] == 0xFE && data[1] == 0xFF;
-        bool littleEndian = data[0] == 0xFF && data[1] == 0xFE;
-        if (!bigEndian && !littleEndian) {
-            return false;
-        }
-        std::size_t units = size / 2 - 1;
-        m_pText = static_cast<wchar_t*>(std::malloc((units + 1) * sizeof(wchar_t)));
-        if (m_pText == nullptr) {
-            return false;
-        }
-        for (std::size_t i = 0; i < units; ++i) {
-            BYTE first = data[2 + 2 * i];
-            BYTE second = data[3 + 2 * i];
-            m_pText[i] = bigEndian ? static_cast<wchar_t>((first << 8) | second)
-                                   : static_cast<wchar_t>((second << 8) | first);
-        }
-        m_pText[units] = L'\0';
+        text.get()[n] = L'\0';
+        return text;
+    }
+    if (size <= 1) {
+        return nullptr;
+    }
+    bool bigEndian = data[0] == 0xFE && data[1] == 0xFF;
+    bool littleEndian = data[0] == 0xFF && data[1] == 0xFE;
+    if (!bigEndian && !littleEndian) {
+        return nullptr;
+    }
+    std::size_t units = size / 2 - 1;
+    MarkupTextPtr text(static_cast<wchar_t*>(std::malloc((units + 1) * sizeof(wchar_t))));
+    if (!text) {
+        return nullptr;
+    }
+    for (std::size_t i = 0; i < units; ++i) {
+        BYTE first = data[2 + 2 * i];
+        BYTE second = data[3 + 2 * i];
+        text.get()[i] = bigEndian ? static_cast<wchar_t>((first << 8) | second)
+                                  : static_cast<wchar_t>((second << 8) | first);
+    }
+    text.get()[units] = L'\0';
+    return text;
+}
+
+bool CXmlMarkup::LoadFromBytes(const void* bytes, DWORD size, int encoding) noexcept {
+    Release();
+    SetLoadError(L"");
+    m_pText = DecodeMarkupBytes(bytes, size, encoding).release();
+    if (m_pText == nullptr) {
+        return false;
     }
     if (!Parse()) {
         Release();
@@ -333,6 +396,7 @@ CXmlMarkup::TElement* CXmlMarkup::ReserveElement() noexcept {
 bool CXmlMarkup::Fail(const wchar_t* message, const wchar_t* location) noexcept {
     CopyTruncated(m_szErrorMsg, 100, message);
     CopyTruncated(m_szErrorXml, 50, location);
+    m_nErrorOffset = TextOffset(location);
     return false;
 }
 
@@ -343,6 +407,7 @@ bool CXmlMarkup::Parse() noexcept {
     }
     m_szErrorMsg[0] = L'\0';
     m_szErrorXml[0] = L'\0';
+    m_nErrorOffset = kNoOffset;
     wchar_t* p = m_pText;
     return ParseLevel(p, 0, 0);
 }
@@ -508,13 +573,6 @@ bool CXmlMarkup::ParseData(wchar_t*& p, wchar_t*& dest, wchar_t terminator) noex
         if (*p == L'&') {
             while (*p == L'&') {
                 ++p;
-                struct TEntity {
-                    const wchar_t* name;
-                    wchar_t ch;
-                };
-                static const TEntity kEntities[] = {
-                    {L"amp;", L'&'}, {L"lt;", L'<'}, {L"gt;", L'>'}, {L"quot;", L'"'}, {L"apos;", L'\''},
-                };
                 wchar_t decoded = L'&';
                 for (const auto& entity : kEntities) {
                     if (StartsWith(p, entity.name)) {

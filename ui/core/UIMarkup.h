@@ -4,6 +4,10 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstdlib>
+#include <memory>
+
 namespace Tamsk {
 
 // Encoding selector of LoadFromBytes and LoadFromSkinFile. Any value other than 0 and 2 means UTF-16.
@@ -14,6 +18,19 @@ enum XmlEncoding : int {
 };
 
 class CXmlMarkup;
+
+struct TMarkupTextFree {
+    void operator()(wchar_t* text) const noexcept { std::free(text); }
+};
+using MarkupTextPtr = std::unique_ptr<wchar_t, TMarkupTextFree>;
+
+// The text that LoadFromBytes parses: the bytes converted by encoding and NUL-terminated; null when they
+// cannot be converted (UTF-16 without a byte-order mark, for one). A reader that must point back into the
+// document as written keeps this text, since parsing rewrites the markup's own copy.
+MarkupTextPtr DecodeMarkupBytes(const void* bytes, DWORD size, int encoding) noexcept;
+// The length of the named entity ("&amp;" or one of the four others) that text starts with, 0 for none:
+// the only constructs the parser shortens when it decodes text and attribute values in place.
+std::size_t MarkupEntityLength(const wchar_t* text) noexcept;
 
 // A handle to one element. Valid while its document lives and is not reloaded.
 class CXmlNode {
@@ -40,6 +57,8 @@ public:
     // Copies at most max code units of the first attribute called name. No terminator is added when the
     // value is that long: pass a zero-filled buffer of max + 1 units.
     bool CopyAttrValue(const wchar_t* name, wchar_t* buffer, int max) const noexcept;
+    // The attributes written after the 64 visible ones: their number, and the first one's name.
+    int UnseenAttrCount(const wchar_t** firstName = nullptr) const noexcept;
 
 private:
     friend class CXmlMarkup;
@@ -79,6 +98,17 @@ public:
 
     const wchar_t* LastError() const noexcept { return m_szErrorMsg; }
     const wchar_t* LastErrorLocation() const noexcept { return m_szErrorXml; }
+    // Where in the text the parse stopped; kNoOffset for a load error or none.
+    unsigned LastErrorOffset() const noexcept { return m_nErrorOffset; }
+
+    static constexpr unsigned kNoOffset = 0xFFFFFFFFu;
+    // The offset in the document's text of a name or value taken from one of its nodes. Parsing rewrites
+    // the text in place but moves nothing in front of a name or a value, so the offset is also the one in
+    // the text as it was loaded. kNoOffset for a pointer that is not into the text.
+    unsigned TextOffset(const wchar_t* p) const noexcept {
+        return m_pText != nullptr && p != nullptr && p >= m_pText ? static_cast<unsigned>(p - m_pText)
+                                                                  : kNoOffset;
+    }
 
 private:
     friend class CXmlNode;
@@ -106,6 +136,7 @@ private:
     unsigned m_nElementsAllocated;
     wchar_t m_szErrorMsg[100];
     wchar_t m_szErrorXml[50];
+    unsigned m_nErrorOffset;
     bool m_bPreserveWhitespace;
 };
 

@@ -25,11 +25,12 @@ void ResetImageDrawParams(TImageDrawParamsUI& params, const wchar_t* descriptor,
 
 namespace {
 
-void ApplyDescriptorPair(const std::wstring& key, const std::wstring& value, const RECT& item,
+// False for a key the grammar does not know.
+bool ApplyDescriptorPair(const std::wstring& key, const std::wstring& value, const RECT& item,
                          TImageDrawParamsUI& params, int& pending, PendingImageDrawFn onPending,
                          void* context) {
     if (value.empty()) {
-        return;
+        return true;
     }
     auto drawPending = [&]() {
         if (pending > 0 && onPending != nullptr) {
@@ -72,21 +73,49 @@ void ApplyDescriptorPair(const std::wstring& key, const std::wstring& value, con
         params.bTiledX = ReadAttrBool(value.c_str());
     } else if (key == L"ytiled") {
         params.bTiledY = ReadAttrBool(value.c_str());
+    } else {
+        return false;
     }
+    return true;
 }
+
+struct TDescriptorRead {
+    const RECT& item;
+    TImageDrawParamsUI& params;
+    PendingImageDrawFn onPending;
+    void* context;
+    int pending;
+};
 
 } // namespace
 
 void ParseImageDescriptor(const wchar_t* text, const RECT& item, TImageDrawParamsUI& params,
                           PendingImageDrawFn onPending, void* context) noexcept {
-    if (text == nullptr) {
-        return;
-    }
+    TDescriptorRead read{item, params, onPending, context, 0};
+    (void)WalkImageDescriptor(
+        text,
+        [](const std::wstring& key, const std::wstring& value, std::size_t, void* self) {
+            auto& r = *static_cast<TDescriptorRead*>(self);
+            (void)ApplyDescriptorPair(key, value, r.item, r.params, r.pending, r.onPending, r.context);
+        },
+        &read);
+}
+
+bool IsImageDescriptorKey(const std::wstring& key) noexcept {
+    TImageDrawParamsUI scratch;
     int pending = 0;
+    return ApplyDescriptorPair(key, L"0", RECT{}, scratch, pending, nullptr, nullptr);
+}
+
+std::size_t WalkImageDescriptor(const wchar_t* text, DescriptorPairFn onPair, void* context) noexcept {
+    if (text == nullptr) {
+        return 0;
+    }
     const wchar_t* p = text;
     std::wstring key;
     std::wstring value;
     for (;;) {
+        const wchar_t* pairStart = p;
         while (IsDescriptorSpace(*p)) {
             ++p;
         }
@@ -102,14 +131,14 @@ void ParseImageDescriptor(const wchar_t* text, const RECT& item, TImageDrawParam
             ++p;
         }
         if (*p != L'=') {
-            break;
+            return static_cast<std::size_t>(pairStart - text);
         }
         ++p;
         while (IsDescriptorSpace(*p)) {
             ++p;
         }
         if (*p != L'\'') {
-            break;
+            return static_cast<std::size_t>(pairStart - text);
         }
         ++p;
         const wchar_t* valueStart = p;
@@ -117,17 +146,23 @@ void ParseImageDescriptor(const wchar_t* text, const RECT& item, TImageDrawParam
             ++p;
         }
         if (*p != L'\'') {
-            break;
+            return static_cast<std::size_t>(pairStart - text);
         }
         value.assign(valueStart, p);
         ++p;
-        ApplyDescriptorPair(key, value, item, params, pending, onPending, context);
+        if (onPair != nullptr) {
+            onPair(key, value, static_cast<std::size_t>(keyStart - text), context);
+        }
         // One space and the next pair; anything else ends the descriptor.
         if (*p != L' ') {
-            break;
+            if (*p == L'\0') {
+                break;
+            }
+            return static_cast<std::size_t>(p - text);
         }
         ++p;
     }
+    return static_cast<std::size_t>(p - text);
 }
 
 } // namespace Tamsk

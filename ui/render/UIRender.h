@@ -50,6 +50,15 @@ using PendingImageDrawFn = void (*)(const TImageDrawParamsUI& params, void* cont
 void ParseImageDescriptor(const wchar_t* text, const RECT& item, TImageDrawParamsUI& params,
                           PendingImageDrawFn onPending, void* context) noexcept;
 
+// Called for every key='value' pair of a descriptor in order, with the offset of the key in the text.
+using DescriptorPairFn = void (*)(const std::wstring& key, const std::wstring& value, std::size_t offset,
+                                  void* context);
+// The pair grammar under ParseImageDescriptor: returns the offset at which reading stopped, the text's
+// length when every pair was read (0 for a bare image name).
+std::size_t WalkImageDescriptor(const wchar_t* text, DescriptorPairFn onPair, void* context) noexcept;
+// Whether a descriptor key means anything to the grammar; every other key is ignored.
+bool IsImageDescriptorKey(const std::wstring& key) noexcept;
+
 // ---------------------------------------------------------------------------------------------------------
 // Nine-grid geometry
 
