@@ -262,7 +262,8 @@ bool CRendererUI::StartGdiPlus() noexcept {
 }
 
 void CRendererUI::FillColor(HDC hdc, const RECT& rc, DWORD color) noexcept {
-    if (hdc == nullptr || (color >> 24) == 0 || RectWidth(rc) <= 0 || RectHeight(rc) <= 0 || !StartGdiPlus()) {
+    if (hdc == nullptr || (color >> 24) == 0 || RectWidth(rc) <= 0 || RectHeight(rc) <= 0 ||
+        !StartGdiPlus()) {
         return;
     }
     Gdiplus::GpGraphics* graphics = nullptr;
