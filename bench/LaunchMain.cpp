@@ -14,7 +14,7 @@ namespace {
 
 double g_entry = 0; // milliseconds on the precise system clock
 double g_marks[8] = {};
-double g_createBegin = 0, g_createEnd = 0;
+double g_createBegin = 0;
 const wchar_t* g_out = nullptr;
 
 double NowMs() noexcept {
@@ -32,18 +32,12 @@ double CreationMs() noexcept {
            1e4;
 }
 
-// WM_CREATE of the popup's window is where the skinned window base builds the skin.
-LRESULT CALLBACK BeforeWindowProc(int code, WPARAM wParam, LPARAM lParam) {
-    const auto* m = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (code == HC_ACTION && m->message == WM_CREATE && g_createBegin == 0)
+// The popup's window is about to be made: what follows until CreateWindowEx returns is the window's
+// creation messages, WM_CREATE with the skin build (and the "1002" report's thread start) by far the
+// largest.
+LRESULT CALLBACK CreationHook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND && g_createBegin == 0)
         g_createBegin = NowMs();
-    return ::CallNextHookEx(nullptr, code, wParam, lParam);
-}
-
-LRESULT CALLBACK AfterWindowProc(int code, WPARAM wParam, LPARAM lParam) {
-    const auto* m = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
-    if (code == HC_ACTION && m->message == WM_CREATE && g_createEnd == 0)
-        g_createEnd = NowMs();
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -57,10 +51,8 @@ void Observe(LaunchPhase phase) noexcept {
         std::fprintf(f, "launch_process_ms=%.3f\n", g_entry - CreationMs());
         std::fprintf(f, "launch_configuration_ms=%.3f\n", at(LaunchPhase::Configured) - g_entry);
         std::fprintf(f, "launch_decision_ms=%.3f\n", at(LaunchPhase::Decided) - at(LaunchPhase::Configured));
-        std::fprintf(f, "launch_window_ms=%.3f\n",
-                     (at(LaunchPhase::WindowCreated) - at(LaunchPhase::Decided)) -
-                         (g_createEnd - g_createBegin));
-        std::fprintf(f, "launch_skin_ms=%.3f\n", g_createEnd - g_createBegin);
+        std::fprintf(f, "launch_window_ms=%.3f\n", g_createBegin - at(LaunchPhase::Decided));
+        std::fprintf(f, "launch_skin_ms=%.3f\n", at(LaunchPhase::WindowCreated) - g_createBegin);
         std::fprintf(f, "launch_frame_ms=%.3f\n", at(LaunchPhase::Shown) - at(LaunchPhase::WindowCreated));
         std::fprintf(f, "launch_total_ms=%.3f\n", at(LaunchPhase::Shown) - CreationMs());
         std::fclose(f);
@@ -79,12 +71,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
         if (lstrcmpW(argv[i], L"--marks") == 0)
             g_out = argv[i + 1];
     const DWORD thread = ::GetCurrentThreadId();
-    HHOOK before = ::SetWindowsHookExW(WH_CALLWNDPROC, BeforeWindowProc, nullptr, thread);
-    HHOOK after = ::SetWindowsHookExW(WH_CALLWNDPROCRET, AfterWindowProc, nullptr, thread);
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, CreationHook, nullptr, thread);
     SetLaunchPhaseObserver(&Observe);
     const int code = RunNudgebox(instance);
-    ::UnhookWindowsHookEx(before);
-    ::UnhookWindowsHookEx(after);
+    ::UnhookWindowsHookEx(hook);
     ::LocalFree(argv);
     return code;
 }

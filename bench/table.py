@@ -147,8 +147,14 @@ def main():
         notes.append(f"working-set profile: the same libraries alone raise the baseline's peak from {wb:.1f} MB "
                      f"to {wa:.1f} MB (+{wa - wb:.1f} MB)")
     phases = [("process start", "process"), ("configuration", "configuration"), ("decision", "decision"),
-              ("window creation", "window"), ("skin build and the \"1002\" report's start", "skin"),
+              ("COM and the window class", "window"),
+              ("the window's creation with the skin build and the \"1002\" report's start", "skin"),
               ("first frame", "frame")]
+    fp, sh = num("skin_first_paint_us"), num("skin_show_us")
+    if fp and sh is not None:
+        notes.append(f"skin-build profile: of the first layout and paint's {fp:.0f} us, the show (first layout, "
+                     f"pictures decoded, frame composed and presented before the window maps, the map itself) "
+                     f"takes {sh:.0f} us and the first WM_PAINT after it {fp - sh:.0f} us")
     if num("launch_total_ms") is not None:
         notes.append("start-up profile by phase (bench_launch, median of " + str(int(num("launch_runs") or 0)) +
                      " runs): " + ", ".join(f"{label} {num('launch_' + key + '_ms'):.1f} ms" for label, key in phases

@@ -1,8 +1,8 @@
 // libcurl's one call into BCrypt, answered here so that the program does not import bcrypt.dll: under
 // Wine that library brings a TLS stack with it at process start (about 1.7 MB and its start-up), for a
 // function that a plain HTTP GET does not call. The library is loaded on the first call instead, on
-// whichever report thread makes it. Linked right after libcurl (cmake/Deps.cmake), never into tests of
-// BCrypt itself.
+// whichever report thread makes it. Linked right after libcurl (cmake/Deps.cmake), so that libcurl's
+// reference resolves here and not to the system's import library.
 #include <windows.h>
 
 namespace {
