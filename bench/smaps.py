@@ -20,7 +20,7 @@ GROUPS = [
 def group_of(name, exe):
     if name == exe:
         return "image"
-    if not name or name.startswith("[") or name.startswith("SYSV"):
+    if not name or name.startswith("[") or name.startswith("sysv"):
         return "anonymous"
     for group, members in GROUPS:
         if any(name == m or name.startswith(m) for m in members):
