@@ -82,42 +82,34 @@ const wchar_t* SoftIdForVariant(PopupVariant variant) noexcept {
 
 std::wstring BuildClickLogQuery(PopupVariant variant, const wchar_t* eventId,
                                 const wchar_t* machineId) noexcept {
-    try {
-        const wchar_t* softId = SoftIdForVariant(variant);
-        std::wstring query = L"qid=";
-        query += L"&softid=";
-        query += softId;
-        query += L"&userid=";
-        query += machineId ? machineId : L"";
-        query += L"&eventid=";
-        query += eventId ? eventId : L"";
-        query += L"&gourl=";
-        query += AsciiToWide(nudge::endpoints::kPortalUrl);
-        query += L"&type=1";
-        query += L"&title=";
-        query += softId;
-        return query;
-    } catch (...) {
-        return {};
-    }
+    const wchar_t* softId = SoftIdForVariant(variant);
+    std::wstring query = L"qid=";
+    query += L"&softid=";
+    query += softId;
+    query += L"&userid=";
+    query += machineId ? machineId : L"";
+    query += L"&eventid=";
+    query += eventId ? eventId : L"";
+    query += L"&gourl=";
+    query += AsciiToWide(nudge::endpoints::kPortalUrl);
+    query += L"&type=1";
+    query += L"&title=";
+    query += softId;
+    return query;
 }
 
 std::string BuildClickLogUrl(const std::wstring& query) noexcept {
-    try {
-        const std::string bytes = WideToMultiByte(query, CP_ACP);
-        char data[kClickLogDataCapacity] = {};
-        std::size_t capacity = sizeof data;
-        // Too long a query leaves the buffer empty: the request then carries an empty data value.
-        if (EncodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), data,
-                         &capacity) != 0)
-            data[0] = '\0';
-        std::string url = nudge::endpoints::kClickLogUrl;
-        url += "?data=";
-        url += data;
-        return url;
-    } catch (...) {
-        return {};
-    }
+    const std::string bytes = WideToMultiByte(query, CP_ACP);
+    char data[kClickLogDataCapacity] = {};
+    std::size_t capacity = sizeof data;
+    // Too long a query leaves the buffer empty: the request then carries an empty data value.
+    if (EncodeBase64(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), data, &capacity) !=
+        0)
+        data[0] = '\0';
+    std::string url = nudge::endpoints::kClickLogUrl;
+    url += "?data=";
+    url += data;
+    return url;
 }
 
 bool IsClickLogReplySuccess(std::string_view body) noexcept {
@@ -157,11 +149,7 @@ bool FetchClickLogReply(const char* url) noexcept {
         client.GetPage(url);
         if (client.m_pResponse) {
             const auto& bytes = client.m_pResponse->m_vecBody;
-            try {
-                body.assign(bytes.begin(), bytes.end());
-            } catch (...) {
-                body.clear();
-            }
+            body.assign(bytes.begin(), bytes.end());
         }
     }
     return IsClickLogReplySuccess(body);
@@ -187,12 +175,7 @@ DWORD WINAPI ClickReportThread(void* report) noexcept {
 }
 
 void StartClickReport(const ClickReport& report) noexcept {
-    ClickReport* copy = nullptr;
-    try {
-        copy = new ClickReport(report);
-    } catch (...) {
-        return;
-    }
+    auto* copy = new ClickReport(report);
     // Detached: the handle goes at once and the thread is never joined.
     const nudge::UniqueHandle thread(CreateThread(nullptr, 0, &ClickReportThread, copy, 0, nullptr));
     if (!thread)

@@ -5,16 +5,12 @@
 #include "services/Browser.h"
 
 std::wstring BuildPayPageUrl(const std::wstring& sign) noexcept {
-    try {
-        std::wstring url;
-        for (const char* p = nudge::endpoints::kPayPageUrl; *p; ++p)
-            url += static_cast<wchar_t>(static_cast<unsigned char>(*p));
-        url += L"?sign=";
-        url += sign;
-        return url;
-    } catch (...) {
-        return {};
-    }
+    std::wstring url;
+    for (const char* p = nudge::endpoints::kPayPageUrl; *p; ++p)
+        url += static_cast<wchar_t>(static_cast<unsigned char>(*p));
+    url += L"?sign=";
+    url += sign;
+    return url;
 }
 
 void OpenPayPageWithSign(const std::wstring& sign) noexcept {

@@ -3,6 +3,6 @@
 #include "app/Entry.h"
 
 // The command line is read again from the system and the show command is ignored.
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) noexcept {
     return RunNudgebox(instance);
 }

@@ -36,11 +36,7 @@ std::wstring ReadDefaultValue(HKEY key) noexcept {
         ERROR_SUCCESS)
         return {};
     buffer[MAX_PATH - 1] = L'\0';
-    try {
-        return buffer;
-    } catch (...) {
-        return {};
-    }
+    return buffer;
 }
 
 std::wstring QuotedProgram(const std::wstring& path) {
@@ -59,33 +55,25 @@ void StartOrShellOpen(const std::wstring& commandLine, const wchar_t* url) noexc
 }
 
 std::wstring EscapeUrlQuotes(const wchar_t* url) noexcept {
-    try {
-        std::wstring out;
-        for (const wchar_t* p = url ? url : L""; *p; ++p) {
-            if (*p == L'"')
-                out += L"%22";
-            else
-                out += *p;
-        }
-        return out;
-    } catch (...) {
-        return {};
+    std::wstring out;
+    for (const wchar_t* p = url ? url : L""; *p; ++p) {
+        if (*p == L'"')
+            out += L"%22";
+        else
+            out += *p;
     }
+    return out;
 }
 
 std::wstring QuoteUrlArgument(const wchar_t* url) noexcept {
-    try {
-        std::wstring out = L"\"" + EscapeUrlQuotes(url);
-        // Backslashes right before the closing quote would escape it: double the run.
-        std::size_t trailing = 0;
-        while (trailing < out.size() - 1 && out[out.size() - 1 - trailing] == L'\\')
-            ++trailing;
-        out.append(trailing, L'\\');
-        out += L'"';
-        return out;
-    } catch (...) {
-        return {};
-    }
+    std::wstring out = L"\"" + EscapeUrlQuotes(url);
+    // Backslashes right before the closing quote would escape it: double the run.
+    std::size_t trailing = 0;
+    while (trailing < out.size() - 1 && out[out.size() - 1 - trailing] == L'\\')
+        ++trailing;
+    out.append(trailing, L'\\');
+    out += L'"';
+    return out;
 }
 
 bool FitsCommandLine(const std::wstring& commandLine) noexcept {
@@ -133,11 +121,7 @@ bool FindRunningBrowser(std::vector<BrowserProcessRecord>& list) noexcept {
         if (!QueryFullProcessImageNameW(process.Get(), 0, path, &length))
             path[0] = L'\0';
         path[MAX_PATH - 1] = L'\0';
-        try {
-            list.push_back(BrowserProcessRecord{name, path});
-        } catch (...) {
-            return false;
-        }
+        list.push_back(BrowserProcessRecord{name, path});
         return true;
     }
     return false;
@@ -163,12 +147,8 @@ bool IsDefaultBrowserRegistered() noexcept {
     const std::size_t close = text.find(L'"', open + 1);
     if (close == std::wstring::npos)
         return false;
-    try {
-        const std::wstring program = text.substr(open + 1, close - open - 1);
-        return PathFileExistsW(program.c_str()) != FALSE;
-    } catch (...) {
-        return false;
-    }
+    const std::wstring program = text.substr(open + 1, close - open - 1);
+    return PathFileExistsW(program.c_str()) != FALSE;
 }
 
 void ShellOpenUrl(const wchar_t* url) noexcept {
@@ -182,33 +162,27 @@ void ShellOpenUrl(const wchar_t* url) noexcept {
     const UINT n = GetWindowsDirectoryW(windows, MAX_PATH);
     if (n < 2 || n >= MAX_PATH)
         return;
-    try {
-        // The fixed path has spaces: quoted, or CreateProcess would try "C:\Program.exe" first.
-        const std::wstring program = std::wstring(windows, 2) + kIeFixedTail;
-        StartCommandLine(QuotedProgram(program) + QuoteUrlArgument(safe.c_str()));
-    } catch (...) {
-    }
+    // The fixed path has spaces: quoted, or CreateProcess would try "C:\Program.exe" first.
+    const std::wstring program = std::wstring(windows, 2) + kIeFixedTail;
+    StartCommandLine(QuotedProgram(program) + QuoteUrlArgument(safe.c_str()));
 }
 
 bool FindInternetExplorer(std::wstring& path) noexcept {
     nudge::UniqueRegKey appPaths;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kIeAppPathsKey, 0, KEY_READ, appPaths.Put()) != ERROR_SUCCESS)
         return false;
-    try {
-        const std::wstring registered = ReadDefaultValue(appPaths.Get());
-        if (!registered.empty() && PathFileExistsW(registered.c_str())) {
-            path = registered;
-            return true;
-        }
-        wchar_t programFiles[MAX_PATH] = {};
-        if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles)))
-            return false;
-        const std::wstring candidate = std::wstring(programFiles) + kIeProgramFilesTail;
-        if (PathFileExistsW(candidate.c_str())) {
-            path = candidate;
-            return true;
-        }
-    } catch (...) {
+    const std::wstring registered = ReadDefaultValue(appPaths.Get());
+    if (!registered.empty() && PathFileExistsW(registered.c_str())) {
+        path = registered;
+        return true;
+    }
+    wchar_t programFiles[MAX_PATH] = {};
+    if (FAILED(SHGetFolderPathW(nullptr, CSIDL_PROGRAM_FILES, nullptr, SHGFP_TYPE_CURRENT, programFiles)))
+        return false;
+    const std::wstring candidate = std::wstring(programFiles) + kIeProgramFilesTail;
+    if (PathFileExistsW(candidate.c_str())) {
+        path = candidate;
+        return true;
     }
     return false;
 }
@@ -219,21 +193,15 @@ void LaunchInternetExplorer(const wchar_t* url) noexcept {
         ShellOpenUrl(url);
         return;
     }
-    try {
-        StartOrShellOpen(QuotedProgram(program) + QuoteUrlArgument(url), url);
-    } catch (...) {
-    }
+    StartOrShellOpen(QuotedProgram(program) + QuoteUrlArgument(url), url);
 }
 
 void OpenUrlAfterBrowserSearch(const wchar_t* url, const BrowserProcessRecord* running) noexcept {
     if (!url)
         url = L"";
     if (running && !running->m_strPath.empty()) {
-        try {
-            // The URL carries the host's sign: keep it one argument, whatever it contains.
-            StartOrShellOpen(QuotedProgram(running->m_strPath) + QuoteUrlArgument(url), url);
-        } catch (...) {
-        }
+        // The URL carries the host's sign: keep it one argument, whatever it contains.
+        StartOrShellOpen(QuotedProgram(running->m_strPath) + QuoteUrlArgument(url), url);
         return;
     }
     if (IsDefaultBrowserRegistered())

@@ -8,6 +8,6 @@
 #include <string_view>
 
 // Both convert exactly the characters given, embedded NULs included, and add no terminator of their
-// own. An empty text, a failed conversion or a failed allocation gives an empty result.
+// own. An empty text or a failed conversion gives an empty result; callers pass bounded texts.
 [[nodiscard]] std::wstring MultiByteToWide(std::string_view text, UINT codePage) noexcept;
 [[nodiscard]] std::string WideToMultiByte(std::wstring_view text, UINT codePage) noexcept;

@@ -161,31 +161,27 @@ bool IsWindowsNt() noexcept {
 } // namespace
 
 std::string DecodeDescriptorString(std::string_view text, bool swapPairs) noexcept {
-    try {
-        std::string result;
-        if (!DecodeHexPairs(text, result)) {
-            result.clear();
-            for (char c : text) {
-                if (!IsPrintable(static_cast<unsigned char>(c))) {
-                    result.clear();
-                    break;
-                }
-                result += c;
+    std::string result;
+    if (!DecodeHexPairs(text, result)) {
+        result.clear();
+        for (char c : text) {
+            if (!IsPrintable(static_cast<unsigned char>(c))) {
+                result.clear();
+                break;
             }
+            result += c;
         }
-        if (swapPairs) {
-            // With an odd length the last character trades places with the terminator and is lost.
-            result += '\0';
-            for (std::size_t i = 0; i + 1 < result.size(); i += 2)
-                std::swap(result[i], result[i + 1]);
-        }
-        const std::size_t end = result.find('\0');
-        if (end != std::string::npos)
-            result.resize(end);
-        return std::string(TrimView(result, IsSpace));
-    } catch (...) {
-        return {};
     }
+    if (swapPairs) {
+        // With an odd length the last character trades places with the terminator and is lost.
+        result += '\0';
+        for (std::size_t i = 0; i + 1 < result.size(); i += 2)
+            std::swap(result[i], result[i + 1]);
+    }
+    const std::size_t end = result.find('\0');
+    if (end != std::string::npos)
+        result.resize(end);
+    return std::string(TrimView(result, IsSpace));
 }
 
 void ReadStorageDescriptor(const std::uint8_t* buffer, std::size_t size, DiskInfo& disk) noexcept {
@@ -193,30 +189,23 @@ void ReadStorageDescriptor(const std::uint8_t* buffer, std::size_t size, DiskInf
         return;
     STORAGE_DEVICE_DESCRIPTOR header;
     std::memcpy(&header, buffer, sizeof header);
-    try {
-        const std::string vendor =
-            DecodeDescriptorString(BoundedText(buffer, size, header.VendorIdOffset), false);
-        const std::string product =
-            DecodeDescriptorString(BoundedText(buffer, size, header.ProductIdOffset), false);
-        const std::string revision =
-            DecodeDescriptorString(BoundedText(buffer, size, header.ProductRevisionOffset), false);
-        const std::string serial =
-            DecodeDescriptorString(BoundedText(buffer, size, header.SerialNumberOffset), true);
-        const std::string model = vendor + product;
-        CopyDiskText(disk.m_szSerial, TrimView(serial, IsTrimmedAtEnds));
-        CopyDiskText(disk.m_szModel, TrimView(model, IsTrimmedAtEnds));
-        CopyDiskText(disk.m_szRevision, TrimView(revision, IsTrimmedAtEnds));
-    } catch (...) {
-    }
+    const std::string vendor =
+        DecodeDescriptorString(BoundedText(buffer, size, header.VendorIdOffset), false);
+    const std::string product =
+        DecodeDescriptorString(BoundedText(buffer, size, header.ProductIdOffset), false);
+    const std::string revision =
+        DecodeDescriptorString(BoundedText(buffer, size, header.ProductRevisionOffset), false);
+    const std::string serial =
+        DecodeDescriptorString(BoundedText(buffer, size, header.SerialNumberOffset), true);
+    const std::string model = vendor + product;
+    CopyDiskText(disk.m_szSerial, TrimView(serial, IsTrimmedAtEnds));
+    CopyDiskText(disk.m_szModel, TrimView(model, IsTrimmedAtEnds));
+    CopyDiskText(disk.m_szRevision, TrimView(revision, IsTrimmedAtEnds));
 }
 
 void ScanStorageDevices(DiskList& disks, IStorageDeviceSource& source) noexcept {
     std::vector<std::uint8_t> buffer;
-    try {
-        buffer.resize(kDescriptorBufferSize);
-    } catch (...) {
-        return;
-    }
+    buffer.resize(kDescriptorBufferSize);
     for (int number = 0; number < kStorageDriveCount; ++number) {
         if (!source.OpenDrive(number))
             continue;
@@ -240,28 +229,25 @@ void ScanStorageDevices(DiskList& disks, IStorageDeviceSource& source) noexcept 
 }
 
 void ParseIdentifyData(const std::uint16_t (&words)[256], DiskList& disks) noexcept {
-    try {
-        DiskInfo disk;
-        CopyDiskText(disk.m_szSerial, IdentifyText(words, 10, 19));
-        CopyDiskText(disk.m_szModel, IdentifyText(words, 27, 46));
-        CopyDiskText(disk.m_szRevision, IdentifyText(words, 23, 26));
-        std::snprintf(disk.m_szBufferSize, sizeof disk.m_szBufferSize, "%u",
-                      static_cast<unsigned>(words[21]) * 512u);
-        if (words[0] & 0x0080)
-            disk.m_nType = kDiskTypeRemovable;
-        else if (words[0] & 0x0040)
-            disk.m_nType = kDiskTypeFixed;
-        std::uint64_t sectors = 0;
-        if (words[83] & 0x0400) {
-            for (int i = 3; i >= 0; --i)
-                sectors = (sectors << 16) | words[100 + i];
-        } else {
-            sectors = (static_cast<std::uint64_t>(words[61]) << 16) | words[60];
-        }
-        disk.m_nSize = sectors * 512u;
-        AddDisk(disks, disk);
-    } catch (...) {
+    DiskInfo disk;
+    CopyDiskText(disk.m_szSerial, IdentifyText(words, 10, 19));
+    CopyDiskText(disk.m_szModel, IdentifyText(words, 27, 46));
+    CopyDiskText(disk.m_szRevision, IdentifyText(words, 23, 26));
+    std::snprintf(disk.m_szBufferSize, sizeof disk.m_szBufferSize, "%u",
+                  static_cast<unsigned>(words[21]) * 512u);
+    if (words[0] & 0x0080)
+        disk.m_nType = kDiskTypeRemovable;
+    else if (words[0] & 0x0040)
+        disk.m_nType = kDiskTypeFixed;
+    std::uint64_t sectors = 0;
+    if (words[83] & 0x0400) {
+        for (int i = 3; i >= 0; --i)
+            sectors = (sectors << 16) | words[100 + i];
+    } else {
+        sectors = (static_cast<std::uint64_t>(words[61]) << 16) | words[60];
     }
+    disk.m_nSize = sectors * 512u;
+    AddDisk(disks, disk);
 }
 
 bool ParseIdeDriverReply(const std::uint8_t* reply, std::size_t size, DiskList& disks) noexcept {
@@ -291,10 +277,7 @@ void AddDisk(DiskList& disks, const DiskInfo& disk) noexcept {
     }
     if (disk.m_szSerial[0] == '\0')
         return;
-    try {
-        disks.push_back(disk);
-    } catch (...) {
-    }
+    disks.push_back(disk);
 }
 
 int EnumerateDisks(DiskList& disks) noexcept {

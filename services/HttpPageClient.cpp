@@ -60,14 +60,9 @@ void CHttpPageClient::StartRequest(const char* url, std::int32_t method) noexcep
     m_pResponse.reset();
     m_hThread.Reset();
     m_dwThreadId = 0;
-    try {
-        m_pRequest = std::make_unique<CHttpPageRequest>();
-        m_pRequest->m_strUrl = url ? url : "";
-        m_pRequest->m_nMethod = method;
-    } catch (...) {
-        m_pRequest.reset();
-        return;
-    }
+    m_pRequest = std::make_unique<CHttpPageRequest>();
+    m_pRequest->m_strUrl = url ? url : "";
+    m_pRequest->m_nMethod = method;
     EnsureCurlGlobalInit();
     m_hThread.Reset(CreateThread(nullptr, 0, &CHttpPageClient::RequestThread, this, 0, &m_dwThreadId));
     if (!m_hThread || m_hThread.Get() == INVALID_HANDLE_VALUE)
@@ -82,11 +77,7 @@ DWORD WINAPI CHttpPageClient::RequestThread(void* client) noexcept {
 }
 
 void CHttpPageClient::RunRequest() noexcept {
-    try {
-        m_pResponse = std::make_unique<CHttpPageResponse>(m_pRequest.get());
-    } catch (...) {
-        return;
-    }
+    m_pResponse = std::make_unique<CHttpPageResponse>(m_pRequest.get());
     std::int32_t status = -1;
     int failed = 1;
     m_szError[0] = '\0';
@@ -100,10 +91,7 @@ void CHttpPageClient::RunRequest() noexcept {
     if (failed) {
         m_pResponse->m_bOk = false;
         m_szError[sizeof m_szError - 1] = '\0';
-        try {
-            m_pResponse->m_strError = m_szError;
-        } catch (...) {
-        }
+        m_pResponse->m_strError = m_szError;
     } else {
         m_pResponse->m_bOk = true;
     }

@@ -105,15 +105,11 @@ std::string Md5Hex(const void* data, std::size_t size) noexcept {
     std::uint8_t digest[kMd5DigestSize];
     if (!ComputeMd5(data, size, digest))
         return {};
-    try {
-        std::string text;
-        text.reserve(2 * kMd5DigestSize);
-        for (std::uint8_t byte : digest) {
-            text += kHexDigits[byte >> 4];
-            text += kHexDigits[byte & 0x0F];
-        }
-        return text;
-    } catch (...) {
-        return {};
+    std::string text;
+    text.reserve(2 * kMd5DigestSize);
+    for (std::uint8_t byte : digest) {
+        text += kHexDigits[byte >> 4];
+        text += kHexDigits[byte & 0x0F];
     }
+    return text;
 }

@@ -196,14 +196,19 @@ TEST(AttributeTables, WindowAttributesAreListedOnceWithTheirFormats) {
     for (int i = 0; i < window.count; ++i) {
         EXPECT_TRUE(seen.insert(window.entries[i].name).second) << Narrow(window.entries[i].name);
     }
+    // clang-format off
     struct Row {
         const wchar_t* name;
         EAttrFormatUI format;
     } rows[] = {
-        {L"size", EAttrFormatUI::Size},         {L"caption", EAttrFormatUI::Rect},
-        {L"bktrans", EAttrFormatUI::Bool},      {L"alpha", EAttrFormatUI::Int},
-        {L"shadowcolor", EAttrFormatUI::Color}, {L"shadowimage", EAttrFormatUI::ImageName},
+        {L"size", EAttrFormatUI::Size},
+        {L"caption", EAttrFormatUI::Rect},
+        {L"bktrans", EAttrFormatUI::Bool},
+        {L"alpha", EAttrFormatUI::Int},
+        {L"shadowcolor", EAttrFormatUI::Color},
+        {L"shadowimage", EAttrFormatUI::ImageName},
     };
+    // clang-format on
     for (const Row& row : rows) {
         const TAttrEntryUI<CWindowManagerUI>* entry = window.Find(row.name);
         ASSERT_NE(entry, nullptr) << Narrow(row.name);

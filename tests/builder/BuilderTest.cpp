@@ -187,6 +187,7 @@ TEST_F(BuilderTest, SourcesAndLoadFailures) {
         const wchar_t* type;
         const wchar_t* shape; // null: the build fails
     };
+    // clang-format off
     const Row rows[] = {
         {L"<Window><Label name=\"inline\"/></Window>", nullptr, L"Label(inline)"},
         {L"row.xml", nullptr, L"Label(row)"},
@@ -198,13 +199,12 @@ TEST_F(BuilderTest, SourcesAndLoadFailures) {
         {nullptr, nullptr, nullptr},
         // From a program resource, "Include" sources are resource numbers of the same type: "row.xml"
         // names nothing there.
-        {MAKEINTRESOURCEW(201), L"xml",
-         L"HorizontalLayout(resource_root)[Button(resource_button),"
-         L"Button(resource_button)]"},
+        {MAKEINTRESOURCEW(201), L"xml", L"HorizontalLayout(resource_root)[Button(resource_button)," L"Button(resource_button)]"},
         {MAKEINTRESOURCEW(201), nullptr, nullptr},
         {MAKEINTRESOURCEW(203), L"xml", nullptr},
         {MAKEINTRESOURCEW(201), L"PNG", nullptr},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(IS_INTRESOURCE(row.skin) ? std::to_wstring(reinterpret_cast<UINT_PTR>(row.skin))
                                               : std::wstring(row.skin));
@@ -440,10 +440,17 @@ TEST_F(BuilderTest, DefaultsFirstWinsOwnAttributesOverride) {
         int height;
         const wchar_t* text;
     };
+    // clang-format off
     const Row rows[] = {
-        {L"a", 50, 20, L"dflt"}, {L"b", 50, 30, L"own"}, {L"c", 7, 0, L""}, {L"d", 7, 0, L""},
-        {L"e", 7, 0, L""},       {L"f", 0, 8, L""},      {L"g", 0, 0, L""},
+        {L"a", 50, 20, L"dflt"},
+        {L"b", 50, 30, L"own"},
+        {L"c", 7, 0, L""},
+        {L"d", 7, 0, L""},
+        {L"e", 7, 0, L""},
+        {L"f", 0, 8, L""},
+        {L"g", 0, 0, L""},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         CControlUI* control = m_pm->FindControlByName(row.name);
@@ -549,20 +556,20 @@ TEST_F(BuilderTest, IncludeRepeatsIntoTheCurrentParent) {
         const wchar_t* include;
         const wchar_t* shape;
     };
+    // clang-format off
     const Row rows[] = {
         {L"<Include source=\"row.xml\" />", L"Label(row),Button(rowbtn)"},
-        {L"<Include source=\"row.xml\" count=\"2x\" />",
-         L"Label(row),Button(rowbtn),Label(row),Button(rowbtn)"},
+        {L"<Include source=\"row.xml\" count=\"2x\" />", L"Label(row),Button(rowbtn),Label(row),Button(rowbtn)"},
         {L"<Include source=\"row.xml\" count=\"0\" />", L""},
         {L"<Include source=\"row.xml\" count=\"-3\" />", L""},
         {L"<Include source=\"row.xml\" count=\"many\" />", L""},
         {L"<Include count=\"2\" />", L""},
         {L"<Include />", L""},
         {L"<Include source=\"missing.xml\" count=\"2\" />", L""},
-        {L"<Include source=\"&lt;Window&gt;&lt;Text name=&quot;t&quot;/&gt;&lt;/Window&gt;\" count=\"2\" />",
-         L"Text(t),Text(t)"},
+        {L"<Include source=\"&lt;Window&gt;&lt;Text name=&quot;t&quot;/&gt;&lt;/Window&gt;\" count=\"2\" />", L"Text(t),Text(t)"},
         {L"<Include source=\"&lt;Window&gt;&lt;Text name=&quot;t&quot;&gt;&lt;/Window&gt;\" />", L""},
     };
+    // clang-format on
     for (const Row& row : rows) {
         SCOPED_TRACE(row.include);
         const std::wstring text = std::wstring(L"<Window><HorizontalLayout>") + row.include +

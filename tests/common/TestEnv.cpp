@@ -1,5 +1,7 @@
 #include "tests/common/TestEnv.h"
 
+#include <tlhelp32.h>
+
 #include <cstdlib>
 #include <vector>
 
@@ -101,6 +103,19 @@ bool StartUnixProgram(const std::wstring& commandLine) {
         CloseHandle(pi.hThread);
     }
     return true;
+}
+
+int CountProcessesNamed(const wchar_t* exeName) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE)
+        return 0;
+    int count = 0;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        count += lstrcmpiW(entry.szExeFile, exeName) == 0 ? 1 : 0;
+    CloseHandle(snapshot);
+    return count;
 }
 
 } // namespace nudge::test

@@ -30,4 +30,7 @@ ProcessResult RunProcess(const std::wstring& commandLine, DWORD timeoutMs = 3000
 // closed, or some other handle of the caller's that happens to have that value goes with it.
 bool StartUnixProgram(const std::wstring& commandLine);
 
+// How many processes of this image name (case-insensitive) run now.
+int CountProcessesNamed(const wchar_t* exeName);
+
 } // namespace nudge::test

@@ -428,12 +428,9 @@ TEST_F(ConfigPathsTest, CreateDirectoryChain) {
         std::vector<std::wstring> notCreated;
     };
     MakePath(Expand(L"{S}file.txt"), "x");
+    // clang-format off
     const Case cases[] = {
-        {"last part without backslash is not a folder",
-         L"{S}a\\b\\c",
-         true,
-         {L"{S}a\\", L"{S}a\\b\\"},
-         {L"{S}a\\b\\c"}},
+        {"last part without backslash is not a folder", L"{S}a\\b\\c", true, {L"{S}a\\", L"{S}a\\b\\"}, {L"{S}a\\b\\c"}},
         {"trailing backslash creates the last folder", L"{S}x\\y\\", true, {L"{S}x\\y\\"}, {}},
         {"existing folders are passed over", L"{S}a\\b\\d\\", true, {L"{S}a\\b\\d\\"}, {}},
         {"a file in the way stops the chain", L"{S}file.txt\\sub\\", false, {}, {L"{S}file.txt\\sub\\"}},
@@ -441,6 +438,7 @@ TEST_F(ConfigPathsTest, CreateDirectoryChain) {
         {"relative to the current folder", L"rel\\sub\\", true, {L"{S}rel\\sub\\"}, {}},
         {"relative to the current drive's root", L"\\nudgebox-config-test\\top\\", true, {L"{S}top\\"}, {}},
     };
+    // clang-format on
     wchar_t savedFolder[MAX_PATH] = {};
     GetCurrentDirectoryW(MAX_PATH, savedFolder);
     SetCurrentDirectoryW(kSandbox.c_str());

@@ -123,30 +123,17 @@ TEST_F(EndToEndTest, HostStates) {
         std::vector<std::wstring> decisionLines;
         bool lapsed; // the day-number line and the flag follow
     };
+    // clang-format off
     const Case cases[] = {
         {"no host", nullptr, {L"not found zorvex."}, false},
         {"host window hidden", L"--window hidden,caption", {L"not found zorvex."}, false},
-        {"host without caption, then a qualifying one",
-         L"--window visible,nocaption --window visible,caption",
-         {L"ZorvexUserInfoMemory vaild.", L"fuli .", L"fuli poped ."},
-         false},
-        {"signed out, benefit pressed today",
-         L"--logged-in 0",
-         {L"ZorvexUserInfoMemory vaild.", L"fuli .", L"fuli poped ."},
-         false},
-        {"host without section: created zero-filled, signed out",
-         L"--no-section --logged-in 1 --active 1",
-         {L"ZorvexUserInfoMemory vaild.", L"fuli .", L"fuli poped ."},
-         false},
-        {"active member",
-         L"--logged-in 1 --active 1 --expiry now-30d",
-         {L"ZorvexUserInfoMemory vaild."},
-         false},
-        {"lapsed member, notice consumed, offers pressed today",
-         L"--logged-in 1 --active 0 --expiry now-3d",
-         {L"ZorvexUserInfoMemory vaild.", L"not vip ."},
-         true},
+        {"host without caption, then a qualifying one", L"--window visible,nocaption --window visible,caption", {L"ZorvexUserInfoMemory vaild.", L"fuli .", L"fuli poped ."}, false},
+        {"signed out, benefit pressed today", L"--logged-in 0", {L"ZorvexUserInfoMemory vaild.", L"fuli .", L"fuli poped ."}, false},
+        {"host without section: created zero-filled, signed out", L"--no-section --logged-in 1 --active 1", {L"ZorvexUserInfoMemory vaild.", L"fuli .", L"fuli poped ."}, false},
+        {"active member", L"--logged-in 1 --active 1 --expiry now-30d", {L"ZorvexUserInfoMemory vaild."}, false},
+        {"lapsed member, notice consumed, offers pressed today", L"--logged-in 1 --active 0 --expiry now-3d", {L"ZorvexUserInfoMemory vaild.", L"not vip ."}, true},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int64_t before = static_cast<int64_t>(std::time(nullptr));

@@ -283,17 +283,22 @@ TEST(Container, HitTesting) {
     // The plain child reaches past the inner rectangle, but only its inner part can be hit.
     plain->SetBounds(RECT{0, 0, 200, 200});
 
+    // clang-format off
     struct {
         POINT pt;
         UINT flags;
         const char* want;
     } rows[] = {
-        {{70, 70}, FindHitTest | FindTopFirst, "second"}, {{70, 70}, FindHitTest, "plain"},
-        {{50, 50}, FindHitTest | FindTopFirst, "first"},  {{20, 20}, FindHitTest | FindTopFirst, "plain"},
+        {{70, 70}, FindHitTest | FindTopFirst, "second"},
+        {{70, 70}, FindHitTest, "plain"},
+        {{50, 50}, FindHitTest | FindTopFirst, "first"},
+        {{20, 20}, FindHitTest | FindTopFirst, "plain"},
         {{5, 100}, FindHitTest | FindTopFirst, "root"}, // in the inset: the plain child is not hit there
         {{4, 4}, FindHitTest | FindTopFirst, "corner"}, // floating children are hit in the inset
-        {{250, 20}, FindHitTest | FindTopFirst, "-"},   // outside the container
+        {{250, 20}, FindHitTest | FindTopFirst, "-"},
+        // outside the container
     };
+    // clang-format on
     for (const auto& row : rows) {
         POINT pt = row.pt;
         CControlUI* hit = root->WalkControls(&AcceptFirst, &pt, row.flags | FindVisible);
@@ -355,7 +360,7 @@ TEST(Container, EventsAndSelectableChildren) {
     event.Type = EventKeyDown;
     event.chKey = VK_DOWN;
     box.DispatchEvent(event);
-    EXPECT_EQ(log, (std::vector<std::string>{"parent:13", "parent:3"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"parent:EventButtonDown", "parent:EventKeyDown"}));
 
     // Selectable children: list items that are visible and enabled.
     CContainerUI list;

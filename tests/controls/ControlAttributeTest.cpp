@@ -86,6 +86,7 @@ struct TAttrCase {
     const char* want;
 };
 
+// clang-format off
 const TAttrCase kCases[] = {
     // "pos": the float offset takes left/top, or right/bottom where those are negative; sizes from the
     // differences, a negative one refused.
@@ -126,8 +127,7 @@ const TAttrCase kCases[] = {
     {L"", L"bordercolor", L" #FFFF0000", ProbeColours, "00000000 00000000 00000000 00000000 00000000"},
     {L"", L"focusbordercolor", L"#80445566", ProbeColours, "00000000 00000000 00000000 00000000 80445566"},
     {L"", L"colorhsl", L"true", ProbeColours, "00000000 00000000 00000000 00000000 00000000 hsl"},
-    {L"colorhsl=\"true\"", L"colorhsl", L"TRUE", ProbeColours,
-     "00000000 00000000 00000000 00000000 00000000"},
+    {L"colorhsl=\"true\"", L"colorhsl", L"TRUE", ProbeColours, "00000000 00000000 00000000 00000000 00000000"},
     // Borders: one number is the uniform size and clears the sides; a list sets only the sides.
     {L"bordersize=\"1,1,1,1\"", L"bordersize", L"2", ProbeBorder, "size=2 sides=0,0,0,0 style=0 round=0,0"},
     {L"bordersize=\"3\"", L"bordersize", L"1,0,1,0", ProbeBorder, "size=3 sides=1,0,1,0 style=0 round=0,0"},
@@ -144,8 +144,7 @@ const TAttrCase kCases[] = {
     {L"", L"text", L" a b ", ProbeTexts, "name=|text= a b |tip=|user=|bk=|vw=|key=0"},
     {L"", L"tooltip", L"one<n>two<n>", ProbeTexts, "name=|text=|tip=oneRNtwoRN|user=|bk=|vw=|key=0"},
     {L"", L"userdata", L"42", ProbeTexts, "name=|text=|tip=|user=42|bk=|vw=|key=0"},
-    {L"", L"bkimage", L"file='a.png' corner='1,1,1,1'", ProbeTexts,
-     "name=|text=|tip=|user=|bk=file='a.png' corner='1,1,1,1'|vw=|key=0"},
+    {L"", L"bkimage", L"file='a.png' corner='1,1,1,1'", ProbeTexts, "name=|text=|tip=|user=|bk=file='a.png' corner='1,1,1,1'|vw=|key=0"},
     {L"", L"virtualwnd", L"page1", ProbeTexts, "name=|text=|tip=|user=|bk=|vw=page1|key=0"},
     {L"", L"shortcut", L"Xyz", ProbeTexts, "name=|text=|tip=|user=|bk=|vw=|key=88"},
     {L"shortcut=\"Q\"", L"shortcut", L"", ProbeTexts, "name=|text=|tip=|user=|bk=|vw=|key=0"},
@@ -162,6 +161,7 @@ const TAttrCase kCases[] = {
     {L"visible=\"false\"", L"visible", L"true", ProbeFlags, "VEMKfc"},
     {L"float=\"true\"", L"float", L"true ", ProbeFlags, "VEMKfc"},
 };
+// clang-format on
 
 } // namespace
 
@@ -349,7 +349,16 @@ TEST(ControlAttributes, SeededBadInput) {
         root->ScrollPageDown();
         root->ScrollToRightEnd();
         bar.PageDown();
+        // Whatever the attributes said, the tree holds together and every scroll position stays inside
+        // its range.
+        const SIZE offset = root->GetScrollOffset();
+        const SIZE range = root->GetScrollRange();
+        ASSERT_TRUE(root->ChildCount() == 2 && root->ChildAt(0) == row && row->ChildAt(0) == leaf) << round;
+        ASSERT_TRUE(offset.cx >= 0 && offset.cx <= range.cx && offset.cy >= 0 && offset.cy <= range.cy)
+            << "round " << round << ": offset " << offset.cx << "," << offset.cy << " range " << range.cx
+            << "," << range.cy;
+        ASSERT_TRUE(bar.GetScrollPos() >= 0 && bar.GetScrollPos() <= bar.GetScrollRange())
+            << "round " << round << ": bar at " << bar.GetScrollPos() << " of " << bar.GetScrollRange();
         delete root;
     }
-    SUCCEED();
 }

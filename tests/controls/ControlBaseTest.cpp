@@ -243,7 +243,7 @@ TEST_F(ControlBase, EventDefaults) {
     menu.Type = EventContextMenu;
     control.DispatchEvent(menu);
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0], "parent:17");
+    EXPECT_EQ(log[0], "parent:EventContextMenu");
     control.ApplyAttribute(L"menu", L"true");
     control.DispatchEvent(menu);
     EXPECT_EQ(log.size(), 1u);
@@ -255,7 +255,7 @@ TEST_F(ControlBase, EventDefaults) {
     key.Type = EventKeyDown;
     control.DispatchEvent(key);
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[1], "parent:3");
+    EXPECT_EQ(log[1], "parent:EventKeyDown");
     CControlUI orphan;
     orphan.DispatchEvent(key);
     EXPECT_EQ(log.size(), 2u);

@@ -30,7 +30,53 @@ inline bool SameRect(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// Every event that reaches HandleEvent, as "name:type", into a log shared by a tree.
+// An event type by its name, so that a failing log reads as what happened.
+inline std::string EventName(int type) {
+    switch (type) {
+    case Tamsk::EventKeyDown:
+        return "EventKeyDown";
+    case Tamsk::EventKeyUp:
+        return "EventKeyUp";
+    case Tamsk::EventChar:
+        return "EventChar";
+    case Tamsk::EventSysKey:
+        return "EventSysKey";
+    case Tamsk::EventMouseMove:
+        return "EventMouseMove";
+    case Tamsk::EventMouseLeave:
+        return "EventMouseLeave";
+    case Tamsk::EventMouseEnter:
+        return "EventMouseEnter";
+    case Tamsk::EventMouseHover:
+        return "EventMouseHover";
+    case Tamsk::EventButtonDown:
+        return "EventButtonDown";
+    case Tamsk::EventButtonUp:
+        return "EventButtonUp";
+    case Tamsk::EventRightButtonDown:
+        return "EventRightButtonDown";
+    case Tamsk::EventDoubleClick:
+        return "EventDoubleClick";
+    case Tamsk::EventContextMenu:
+        return "EventContextMenu";
+    case Tamsk::EventScrollWheel:
+        return "EventScrollWheel";
+    case Tamsk::EventKillFocus:
+        return "EventKillFocus";
+    case Tamsk::EventSetFocus:
+        return "EventSetFocus";
+    case Tamsk::EventWindowSize:
+        return "EventWindowSize";
+    case Tamsk::EventSetCursor:
+        return "EventSetCursor";
+    case Tamsk::EventTimer:
+        return "EventTimer";
+    default:
+        return std::to_string(type);
+    }
+}
+
+// Every event that reaches HandleEvent, as "name:EventName", into a log shared by a tree.
 class CRecordingControlUI : public Tamsk::CControlUI {
 public:
     explicit CRecordingControlUI(std::vector<std::string>* log = nullptr, UINT flags = 0)
@@ -39,7 +85,7 @@ public:
     void SetControlFlags(UINT flags) { m_uFlags = flags; }
     void HandleEvent(Tamsk::TControlEventUI& event) override {
         if (m_pLog != nullptr) {
-            m_pLog->push_back(Utf8(GetName().Text()) + ":" + std::to_string(event.Type));
+            m_pLog->push_back(Utf8(GetName().Text()) + ":" + EventName(event.Type));
         }
         last = event;
         ++events;

@@ -45,76 +45,37 @@ std::string LayOut(CContainerUI* layout, CWindowManagerUI& manager, const TLayou
     return got;
 }
 
+// clang-format off
 const TLayoutCase kVertical[] = {
-    {"stretched share the rest",
-     L"childpadding=\"10\"",
-     {L"height=\"100\"", L"", L""},
-     "(0,0,200,100)(0,110,200,200)(0,210,200,300)"},
-    {"the remainder stays empty",
-     L"childpadding=\"10\"",
-     {L"height=\"101\"", L"", L""},
-     "(0,0,200,101)(0,111,200,200)(0,210,200,299)"},
+    {"stretched share the rest", L"childpadding=\"10\"", {L"height=\"100\"", L"", L""}, "(0,0,200,100)(0,110,200,200)(0,210,200,300)"},
+    {"the remainder stays empty", L"childpadding=\"10\"", {L"height=\"101\"", L"", L""}, "(0,0,200,101)(0,111,200,200)(0,210,200,299)"},
     {"side padding narrows", L"", {L"padding=\"5,0,5,0\""}, "(5,0,195,300)"},
-    {"top and bottom padding",
-     L"",
-     {L"height=\"50\" padding=\"0,10,0,5\"", L""},
-     "(0,10,200,60)(0,65,200,300)"},
-    {"a minimum beats the share and overflows",
-     L"",
-     {L"height=\"270\"", L"minheight=\"50\"", L"height=\"10\""},
-     "(0,0,200,270)(0,270,200,320)(0,320,200,330)"},
+    {"top and bottom padding", L"", {L"height=\"50\" padding=\"0,10,0,5\"", L""}, "(0,10,200,60)(0,65,200,300)"},
+    {"a minimum beats the share and overflows", L"", {L"height=\"270\"", L"minheight=\"50\"", L"height=\"10\""}, "(0,0,200,270)(0,270,200,320)(0,320,200,330)"},
     {"a maximum caps a stretched child", L"", {L"maxheight=\"40\"", L""}, "(0,0,200,40)(0,40,200,190)"},
-    {"fixed heights are clamped too",
-     L"",
-     {L"height=\"10\" minheight=\"20\"", L"height=\"500\" maxheight=\"30\""},
-     "(0,0,200,20)(0,20,200,50)"},
-    {"fixed and limited widths",
-     L"",
-     {L"width=\"50\" height=\"10\"", L"width=\"500\" maxwidth=\"120\" height=\"10\"",
-      L"minwidth=\"300\" height=\"10\""},
-     "(0,0,50,10)(0,10,120,20)(0,20,300,30)"},
+    {"fixed heights are clamped too", L"", {L"height=\"10\" minheight=\"20\"", L"height=\"500\" maxheight=\"30\""}, "(0,0,200,20)(0,20,200,50)"},
+    {"fixed and limited widths", L"", {L"width=\"50\" height=\"10\"", L"width=\"500\" maxwidth=\"120\" height=\"10\"", L"minwidth=\"300\" height=\"10\""}, "(0,0,50,10)(0,10,120,20)(0,20,300,30)"},
     {"inset", L"inset=\"10,20,30,40\"", {L""}, "(10,20,170,260)"},
     {"overfull: the share is 0", L"", {L"height=\"400\"", L""}, "(0,0,200,400)(0,400,200,400)"},
-    {"hidden children take no room",
-     L"",
-     {L"visible=\"false\" height=\"50\"", L"", L""},
-     "(0,0,0,0)(0,0,200,150)(0,150,200,300)"},
-    {"floating children are placed by pos and take no room",
-     L"",
-     {L"float=\"true\" pos=\"10,20,40,50\"", L"", L""},
-     "(10,20,40,50)(0,0,200,150)(0,150,200,300)"},
-    {"child padding counts gaps only between children",
-     L"childpadding=\"7\"",
-     {L"height=\"10\"", L"height=\"10\""},
-     "(0,0,200,10)(0,17,200,27)"},
+    {"hidden children take no room", L"", {L"visible=\"false\" height=\"50\"", L"", L""}, "(0,0,0,0)(0,0,200,150)(0,150,200,300)"},
+    {"floating children are placed by pos and take no room", L"", {L"float=\"true\" pos=\"10,20,40,50\"", L"", L""}, "(10,20,40,50)(0,0,200,150)(0,150,200,300)"},
+    {"child padding counts gaps only between children", L"childpadding=\"7\"", {L"height=\"10\"", L"height=\"10\""}, "(0,0,200,10)(0,17,200,27)"},
 };
+// clang-format on
 
+// clang-format off
 const TLayoutCase kHorizontal[] = {
-    {"stretched share the rest",
-     L"childpadding=\"10\"",
-     {L"width=\"100\"", L"", L""},
-     "(0,0,100,200)(110,0,200,200)(210,0,300,200)"},
-    {"the remainder stays empty",
-     L"childpadding=\"10\"",
-     {L"width=\"101\"", L"", L""},
-     "(0,0,101,200)(111,0,200,200)(210,0,299,200)"},
+    {"stretched share the rest", L"childpadding=\"10\"", {L"width=\"100\"", L"", L""}, "(0,0,100,200)(110,0,200,200)(210,0,300,200)"},
+    {"the remainder stays empty", L"childpadding=\"10\"", {L"width=\"101\"", L"", L""}, "(0,0,101,200)(111,0,200,200)(210,0,299,200)"},
     {"top and bottom padding", L"", {L"padding=\"0,5,0,5\""}, "(0,5,300,195)"},
     {"side padding", L"", {L"width=\"50\" padding=\"10,0,5,0\"", L""}, "(10,0,60,200)(65,0,300,200)"},
-    {"a minimum beats the share",
-     L"",
-     {L"width=\"270\"", L"minwidth=\"50\""},
-     "(0,0,270,200)(270,0,320,200)"},
+    {"a minimum beats the share", L"", {L"width=\"270\"", L"minwidth=\"50\""}, "(0,0,270,200)(270,0,320,200)"},
     {"a maximum caps", L"", {L"maxwidth=\"40\"", L""}, "(0,0,40,200)(40,0,190,200)"},
-    {"fixed and limited heights",
-     L"",
-     {L"height=\"50\" width=\"10\"", L"height=\"500\" maxheight=\"30\" width=\"10\""},
-     "(0,0,10,50)(10,0,20,30)"},
+    {"fixed and limited heights", L"", {L"height=\"50\" width=\"10\"", L"height=\"500\" maxheight=\"30\" width=\"10\""}, "(0,0,10,50)(10,0,20,30)"},
     {"inset", L"inset=\"10,20,30,40\"", {L""}, "(10,20,270,160)"},
-    {"floating children",
-     L"",
-     {L"float=\"true\" pos=\"-40,-30,-10,-5\"", L""},
-     "(260,170,290,195)(0,0,300,200)"},
+    {"floating children", L"", {L"float=\"true\" pos=\"-40,-30,-10,-5\"", L""}, "(260,170,290,195)(0,0,300,200)"},
 };
+// clang-format on
 
 class Layout : public ::testing::Test {
 protected:
@@ -277,17 +238,25 @@ TEST_F(Layout, VerticalScrolling) {
     layout->ScrollPageUp();
     EXPECT_EQ(layout->GetScrollOffset().cy, 0);
 
+    // clang-format off
     struct {
         int type;
         wchar_t key;
         WPARAM wParam;
         int want;
     } inputs[] = {
-        {EventKeyDown, VK_END, 0, 50},  {EventKeyDown, VK_HOME, 0, 0}, {EventKeyDown, VK_DOWN, 0, 7},
-        {EventKeyDown, VK_NEXT, 0, 50}, {EventKeyDown, VK_UP, 0, 43},  {EventKeyDown, VK_PRIOR, 0, 0},
-        {EventScrollWheel, 0, 1, 7},    {EventScrollWheel, 0, 1, 14},  {EventScrollWheel, 0, 0, 7},
+        {EventKeyDown, VK_END, 0, 50},
+        {EventKeyDown, VK_HOME, 0, 0},
+        {EventKeyDown, VK_DOWN, 0, 7},
+        {EventKeyDown, VK_NEXT, 0, 50},
+        {EventKeyDown, VK_UP, 0, 43},
+        {EventKeyDown, VK_PRIOR, 0, 0},
+        {EventScrollWheel, 0, 1, 7},
+        {EventScrollWheel, 0, 1, 14},
+        {EventScrollWheel, 0, 0, 7},
         {EventKeyDown, L'A', 0, 7},
     };
+    // clang-format on
     for (const auto& in : inputs) {
         TControlEventUI event;
         event.Type = in.type;

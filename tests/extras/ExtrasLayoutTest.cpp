@@ -112,50 +112,16 @@ struct TilePlacement {
 } // namespace
 
 TEST(TileLayout, PlacesRowsOfCentredChildren) {
+    // clang-format off
     const TilePlacement cases[] = {
-        {"five children, item size 100,50",
-         300,
-         {100, 50},
-         0,
-         0,
-         {{80, 40}, {80, 40}, {80, 40}, {80, 40}, {80, 40}},
-         {{10, 0, 90, 40}, {110, 0, 190, 40}, {210, 0, 290, 40}, {10, 40, 90, 80}, {110, 40, 190, 80}}},
-        {"two columns",
-         300,
-         {0, 0},
-         2,
-         0,
-         {{80, 40}, {80, 40}, {80, 40}},
-         {{35, 0, 115, 40}, {185, 0, 265, 40}, {35, 40, 115, 80}}},
-        {"item wider than the layout",
-         300,
-         {400, 10},
-         0,
-         0,
-         {{80, 40}, {80, 40}},
-         {{110, 0, 190, 40}, {110, 40, 190, 80}}},
-        {"child padding 10: narrower inner sides, 10 between rows",
-         300,
-         {100, 0},
-         0,
-         10,
-         {{0, 20}, {0, 20}, {0, 20}, {0, 20}},
-         {{0, 0, 95, 20}, {105, 0, 195, 20}, {205, 0, 300, 20}, {0, 30, 95, 50}}},
-        {"a child without height takes the row's",
-         300,
-         {0, 0},
-         2,
-         0,
-         {{80, 0}, {80, 60}},
-         {{35, 0, 115, 60}, {185, 0, 265, 60}}},
-        {"a row as high as its tallest child",
-         300,
-         {0, 0},
-         3,
-         0,
-         {{50, 10}, {50, 30}, {50, 20}, {50, 10}},
-         {{25, 10, 75, 20}, {125, 0, 175, 30}, {225, 5, 275, 25}, {25, 30, 75, 40}}},
+        {"five children, item size 100,50", 300, {100, 50}, 0, 0, {{80, 40}, {80, 40}, {80, 40}, {80, 40}, {80, 40}}, {{10, 0, 90, 40}, {110, 0, 190, 40}, {210, 0, 290, 40}, {10, 40, 90, 80}, {110, 40, 190, 80}}},
+        {"two columns", 300, {0, 0}, 2, 0, {{80, 40}, {80, 40}, {80, 40}}, {{35, 0, 115, 40}, {185, 0, 265, 40}, {35, 40, 115, 80}}},
+        {"item wider than the layout", 300, {400, 10}, 0, 0, {{80, 40}, {80, 40}}, {{110, 0, 190, 40}, {110, 40, 190, 80}}},
+        {"child padding 10: narrower inner sides, 10 between rows", 300, {100, 0}, 0, 10, {{0, 20}, {0, 20}, {0, 20}, {0, 20}}, {{0, 0, 95, 20}, {105, 0, 195, 20}, {205, 0, 300, 20}, {0, 30, 95, 50}}},
+        {"a child without height takes the row's", 300, {0, 0}, 2, 0, {{80, 0}, {80, 60}}, {{35, 0, 115, 60}, {185, 0, 265, 60}}},
+        {"a row as high as its tallest child", 300, {0, 0}, 3, 0, {{50, 10}, {50, 30}, {50, 20}, {50, 10}}, {{25, 10, 75, 20}, {125, 0, 175, 30}, {225, 5, 275, 25}, {25, 30, 75, 40}}},
     };
+    // clang-format on
     for (const TilePlacement& c : cases) {
         CTileLayoutUI tiles;
         if (c.itemSize.cx != 0 || c.itemSize.cy != 0) {
@@ -448,15 +414,20 @@ TEST(TabLayout, FirstVisibleChildIsSelected) {
 
 TEST(TabLayout, SelectionByIndexChildAndAttribute) {
     TabFixture f;
+    // clang-format off
     struct Step {
         int index;
         bool result;
         int selection;
         const char* shown;
     } steps[] = {
-        {2, true, 2, "001"},   {2, true, 2, "001"}, {3, false, 2, "001"},
-        {-1, false, 2, "001"}, {0, true, 0, "100"},
+        {2, true, 2, "001"},
+        {2, true, 2, "001"},
+        {3, false, 2, "001"},
+        {-1, false, 2, "001"},
+        {0, true, 0, "100"},
     };
+    // clang-format on
     for (const Step& s : steps) {
         EXPECT_EQ(f.tabs.SelectIndex(s.index), s.result) << "select " << s.index;
         EXPECT_EQ(f.tabs.CurrentSelection(), s.selection) << "select " << s.index;

@@ -48,13 +48,19 @@ protected:
 } // namespace
 
 TEST_F(SkinBuild, TagTableCreatesEveryControl) {
+    // clang-format off
     const struct {
         const wchar_t* tag;
         const wchar_t* className;
     } rows[] = {
-        {L"TabLayout", L"TabLayoutUI"}, {L"ChildLayout", L"ChildLayoutUI"}, {L"Progress", L"ProgressUI"},
-        {L"Slider", L"SliderUI"},       {L"TileLayout", L"TileLayoutUI"},   {L"GifAnim", L"GifAnimUI"},
+        {L"TabLayout", L"TabLayoutUI"},
+        {L"ChildLayout", L"ChildLayoutUI"},
+        {L"Progress", L"ProgressUI"},
+        {L"Slider", L"SliderUI"},
+        {L"TileLayout", L"TileLayoutUI"},
+        {L"GifAnim", L"GifAnimUI"},
     };
+    // clang-format on
     for (const auto& r : rows) {
         std::unique_ptr<CControlUI> control(CDialogBuilder::CreateControlByTag(r.tag));
         ASSERT_NE(control, nullptr) << "tag " << r.tag;

@@ -182,8 +182,10 @@ TEST_F(ProcessFaults, ClickLogEndpointFaultsChangeNothingAndTheProcessEndsAfterT
         Nudgebox run;
         const HWND popup = run.WaitPopup();
         ASSERT_NE(popup, nullptr) << "no popup";
-        // The "1002" report is on its way (or stuck) by now; the popup waits for the user all the same.
-        Sleep(300);
+        // Once the "1002" report has reached the faulty endpoint (or found its port refused), the popup
+        // waits for the user all the same.
+        for (int i = 0; i < 200 && server && server->Requests() < 1; ++i)
+            Sleep(50);
         ASSERT_TRUE(IsWindowVisible(popup));
         Click(popup, kCloseButton);
         DWORD code = 1;

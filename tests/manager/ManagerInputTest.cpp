@@ -89,10 +89,10 @@ protected:
 TEST_F(ManagerInput, HoverLeaveAndTheTooltip) {
     // Into a, and resting there past the hover time.
     ASSERT_TRUE(XdotoolInLoop("mousemove " + Screen(20, 20), 1200));
-    ASSERT_TRUE(Has(log, "a:11")) << Joined(log);
-    EXPECT_LT(IndexOf(log, "a:11"), IndexOf(log, "a:9"));
+    ASSERT_TRUE(Has(log, "a:EventMouseEnter")) << Joined(log);
+    EXPECT_LT(IndexOf(log, "a:EventMouseEnter"), IndexOf(log, "a:EventMouseMove"));
     EXPECT_EQ(frame.manager.GetHoverControl(), a);
-    EXPECT_TRUE(Has(log, "a:12")) << "hover reported: " << Joined(log);
+    EXPECT_TRUE(Has(log, "a:EventMouseHover")) << "hover reported: " << Joined(log);
     HWND tip = frame.manager.GetToolTipWindow();
     ASSERT_NE(tip, nullptr);
     wchar_t text[64] = {};
@@ -108,23 +108,23 @@ TEST_F(ManagerInput, HoverLeaveAndTheTooltip) {
     // Across to b: a is left before b is entered.
     log.clear();
     ASSERT_TRUE(XdotoolInLoop("mousemove " + Screen(160, 20), 200));
-    ASSERT_TRUE(Has(log, "a:10")) << Joined(log);
-    ASSERT_TRUE(Has(log, "b:11")) << Joined(log);
-    EXPECT_LT(IndexOf(log, "a:10"), IndexOf(log, "b:11"));
-    EXPECT_LT(IndexOf(log, "b:11"), IndexOf(log, "b:9"));
+    ASSERT_TRUE(Has(log, "a:EventMouseLeave")) << Joined(log);
+    ASSERT_TRUE(Has(log, "b:EventMouseEnter")) << Joined(log);
+    EXPECT_LT(IndexOf(log, "a:EventMouseLeave"), IndexOf(log, "b:EventMouseEnter"));
+    EXPECT_LT(IndexOf(log, "b:EventMouseEnter"), IndexOf(log, "b:EventMouseMove"));
 
     // Out of the window: the leave notice from the platform ends the hover.
     log.clear();
     ASSERT_TRUE(XdotoolInLoop("mousemove 20 20", 600));
-    EXPECT_TRUE(Has(log, "b:10")) << Joined(log);
+    EXPECT_TRUE(Has(log, "b:EventMouseLeave")) << Joined(log);
     EXPECT_EQ(frame.manager.GetHoverControl(), nullptr);
     EXPECT_FALSE(::IsWindowVisible(tip)) << "the tip goes with the mouse";
 }
 
 TEST_F(ManagerInput, ClicksAndCaptureOutsideTheWindow) {
     ASSERT_TRUE(XdotoolInLoop("mousemove " + Screen(160, 20) + " sleep 0.1 click 1", 300));
-    ASSERT_TRUE(Has(log, "b:13")) << Joined(log);
-    EXPECT_LT(IndexOf(log, "b:13"), IndexOf(log, "b:14"));
+    ASSERT_TRUE(Has(log, "b:EventButtonDown")) << Joined(log);
+    EXPECT_LT(IndexOf(log, "b:EventButtonDown"), IndexOf(log, "b:EventButtonUp"));
     EXPECT_EQ(frame.manager.GetFocusControl(), b);
     EXPECT_FALSE(frame.manager.IsMouseCaptured());
 
@@ -134,11 +134,11 @@ TEST_F(ManagerInput, ClicksAndCaptureOutsideTheWindow) {
                                   " sleep 0.1 mousedown 1 sleep 0.1 mousemove 700 700 " +
                                   "sleep 0.1 mousemove 710 720 sleep 0.1 mouseup 1",
                               300));
-    ASSERT_TRUE(Has(log, "a:13")) << Joined(log);
-    ASSERT_TRUE(Has(log, "a:14")) << Joined(log);
+    ASSERT_TRUE(Has(log, "a:EventButtonDown")) << Joined(log);
+    ASSERT_TRUE(Has(log, "a:EventButtonUp")) << Joined(log);
     size_t movesWhilePressed = 0;
-    for (size_t i = IndexOf(log, "a:13"); i < IndexOf(log, "a:14"); ++i) {
-        movesWhilePressed += log[i] == "a:9" ? 1 : 0;
+    for (size_t i = IndexOf(log, "a:EventButtonDown"); i < IndexOf(log, "a:EventButtonUp"); ++i) {
+        movesWhilePressed += log[i] == "a:EventMouseMove" ? 1 : 0;
     }
     EXPECT_GE(movesWhilePressed, 1u) << Joined(log);
     EXPECT_GT(a->last.ptMouse.x, 300) << "the release point is outside the window";
@@ -168,9 +168,9 @@ TEST_F(ManagerInput, KeysThroughTheLoop) {
     // Other keys reach the focus, with the character the loop translated.
     log.clear();
     ASSERT_TRUE(XdotoolInLoop("key x", 300));
-    EXPECT_TRUE(Has(log, "c:3")) << Joined(log);
-    EXPECT_TRUE(Has(log, "c:5")) << Joined(log);
-    EXPECT_TRUE(Has(log, "c:4")) << Joined(log);
+    EXPECT_TRUE(Has(log, "c:EventKeyDown")) << Joined(log);
+    EXPECT_TRUE(Has(log, "c:EventChar")) << Joined(log);
+    EXPECT_TRUE(Has(log, "c:EventKeyUp")) << Joined(log);
 
     // A mnemonic with Alt.
     frame.manager.SetFocusControl(b);
@@ -181,8 +181,8 @@ TEST_F(ManagerInput, KeysThroughTheLoop) {
 
 TEST_F(ManagerInput, CursorMessageForControlsThatSetTheirOwn) {
     ASSERT_TRUE(XdotoolInLoop("mousemove " + Screen(20, 20) + " sleep 0.1 mousemove " + Screen(25, 25), 200));
-    EXPECT_FALSE(Has(log, "a:23")) << "a does not choose its cursor";
+    EXPECT_FALSE(Has(log, "a:EventSetCursor")) << "a does not choose its cursor";
     ASSERT_TRUE(
         XdotoolInLoop("mousemove " + Screen(160, 140) + " sleep 0.1 mousemove " + Screen(165, 145), 200));
-    EXPECT_TRUE(Has(log, "d:23")) << Joined(log);
+    EXPECT_TRUE(Has(log, "d:EventSetCursor")) << Joined(log);
 }

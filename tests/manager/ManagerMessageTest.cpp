@@ -156,19 +156,19 @@ TEST_F(ManagerMessages, MouseRoutingHoverAndCapture) {
     CRecordingControlUI* b = Add(L"b", L"150,10,250,110");
     Attach();
     Send(WM_MOUSEMOVE, 0, At(20, 20));
-    EXPECT_EQ(log, (std::vector<std::string>{"a:11", "a:9"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:EventMouseEnter", "a:EventMouseMove"}));
     EXPECT_EQ(frame.manager.GetHoverControl(), a);
     EXPECT_EQ(a->last.ptMouse.x, 20);
     EXPECT_NE(a->last.dwTimestamp, 0u);
     log.clear();
     // Leave before enter, then the move to the new control.
     Send(WM_MOUSEMOVE, 0, At(160, 20));
-    EXPECT_EQ(log, (std::vector<std::string>{"a:10", "b:11", "b:9"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:EventMouseLeave", "b:EventMouseEnter", "b:EventMouseMove"}));
     EXPECT_EQ(frame.manager.GetLastMousePos().x, 160);
     log.clear();
     // Off the children: b is left and the root is hovered.
     Send(WM_MOUSEMOVE, 0, At(290, 190));
-    EXPECT_EQ(log, (std::vector<std::string>{"b:10"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"b:EventMouseLeave"}));
     EXPECT_EQ(frame.manager.GetHoverControl(), root);
     log.clear();
 
@@ -177,7 +177,8 @@ TEST_F(ManagerMessages, MouseRoutingHoverAndCapture) {
     Send(WM_MOUSEMOVE, 0, At(20, 20));
     log.clear();
     Send(WM_LBUTTONDOWN, MK_LBUTTON, At(20, 20));
-    EXPECT_EQ(log, (std::vector<std::string>{"a:21", "a:13"})) << "the press focuses first";
+    EXPECT_EQ(log, (std::vector<std::string>{"a:EventSetFocus", "a:EventButtonDown"}))
+        << "the press focuses first";
     EXPECT_EQ(frame.manager.GetFocusControl(), a);
     EXPECT_EQ(a->last.wKeyState, MK_LBUTTON);
     EXPECT_EQ(frame.manager.GetClickControl(), a);
@@ -185,10 +186,10 @@ TEST_F(ManagerMessages, MouseRoutingHoverAndCapture) {
     EXPECT_EQ(::GetCapture(), frame.Handle());
     log.clear();
     Send(WM_MOUSEMOVE, MK_LBUTTON, At(160, 20));
-    EXPECT_EQ(log, (std::vector<std::string>{"a:10", "b:11", "a:9"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:EventMouseLeave", "b:EventMouseEnter", "a:EventMouseMove"}));
     log.clear();
     Send(WM_LBUTTONUP, 0, At(400, 300));
-    EXPECT_EQ(log, (std::vector<std::string>{"a:14"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:EventButtonUp"}));
     EXPECT_EQ(a->last.ptMouse.x, 400);
     EXPECT_FALSE(frame.manager.IsMouseCaptured());
     EXPECT_EQ(frame.manager.GetClickControl(), nullptr);
@@ -199,18 +200,19 @@ TEST_F(ManagerMessages, MouseRoutingHoverAndCapture) {
 
     // The mouse leaving the window: a move to a point outside every control.
     Send(WM_MOUSELEAVE, 0, 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"b:10"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"b:EventMouseLeave"}));
     EXPECT_EQ(frame.manager.GetHoverControl(), nullptr);
     log.clear();
 
     // Double click and the right button.
     Send(WM_LBUTTONDBLCLK, MK_LBUTTON, At(20, 20));
-    EXPECT_EQ(log.back(), "a:16");
+    EXPECT_EQ(log.back(), "a:EventDoubleClick");
     EXPECT_EQ(frame.manager.GetClickControl(), a);
     Send(WM_LBUTTONUP, 0, At(20, 20));
     log.clear();
     Send(WM_RBUTTONDOWN, MK_RBUTTON, At(160, 20));
-    EXPECT_EQ(log, (std::vector<std::string>{"a:20", "b:21", "b:15"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"a:EventKillFocus", "b:EventSetFocus", "b:EventRightButtonDown"}));
     EXPECT_EQ(frame.manager.GetClickControl(), b);
     // The right button's release is not handled: b stays pressed until the context menu or a left release.
     // (Sent to the window, the default processing would turn it into the context menu at once.)
@@ -221,7 +223,7 @@ TEST_F(ManagerMessages, MouseRoutingHoverAndCapture) {
     POINT screen = {30, 40};
     ::ClientToScreen(frame.Handle(), &screen);
     Send(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(frame.Handle()), MAKELPARAM(screen.x, screen.y));
-    EXPECT_EQ(log, (std::vector<std::string>{"b:17"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"b:EventContextMenu"}));
     EXPECT_EQ(b->last.lParam, reinterpret_cast<LPARAM>(b));
     EXPECT_EQ(b->last.ptMouse.x, 30);
     EXPECT_EQ(b->last.ptMouse.y, 40);
@@ -234,7 +236,7 @@ TEST_F(ManagerMessages, MouseRoutingHoverAndCapture) {
     ::ClientToScreen(frame.Handle(), &screen);
     Send(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(screen.x, screen.y));
     ASSERT_GE(log.size(), 1u);
-    EXPECT_EQ(log[0], "b:18");
+    EXPECT_EQ(log[0], "b:EventScrollWheel");
     EXPECT_EQ(b->last.Type, EventMouseMove);
     Send(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(screen.x, screen.y));
     EXPECT_EQ(frame.manager.GetHoverControl(), b);
@@ -244,7 +246,7 @@ TEST_F(ManagerMessages, MouseRoutingHoverAndCapture) {
     log.clear();
     LRESULT r = 0;
     EXPECT_FALSE(frame.manager.HandleWindowMessage(WM_CLOSE, 0, 0, r));
-    EXPECT_EQ(log, (std::vector<std::string>{"b:10", "a:14", "a:20"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"b:EventMouseLeave", "a:EventButtonUp", "a:EventKillFocus"}));
     EXPECT_EQ(frame.manager.GetFocusControl(), nullptr);
     frame.manager.ReleaseMouse();
 }
@@ -400,14 +402,14 @@ TEST_F(ManagerMessages, KeysAndMnemonics) {
 
     // Keys go to the focus; the key-up goes to the control that had the key-down.
     Send(WM_KEYDOWN, 'Q', 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"named:3"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"named:EventKeyDown"}));
     EXPECT_EQ(named->last.chKey, L'Q');
     EXPECT_EQ(named->last.pSender, nullptr);
     frame.manager.SetFocusControl(go);
     log.clear();
     Send(WM_CHAR, 'q', 0);
     Send(WM_KEYUP, 'Q', 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"go:5", "named:4"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"go:EventChar", "named:EventKeyUp"}));
     log.clear();
     Send(WM_KEYUP, 'Q', 0); // no key control any more
     EXPECT_TRUE(log.empty());
@@ -425,7 +427,7 @@ TEST_F(ManagerMessages, KeysAndMnemonics) {
     // A system key reaches the focus and is not handled.
     log.clear();
     EXPECT_FALSE(frame.manager.PreHandleMessage(WM_SYSKEYDOWN, VK_F10, 0, r));
-    EXPECT_EQ(log, (std::vector<std::string>{"go:6"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"go:EventSysKey"}));
     EXPECT_EQ(go->last.chKey, VK_F10);
 
     // Pre-filters come first; the first that handles ends the pre-handling.
@@ -473,12 +475,12 @@ TEST_F(ManagerMessages, ControlTimers) {
     ASSERT_TRUE(frame.manager.StartControlTimer(a, 1, 10000));
     EXPECT_FALSE(frame.manager.StartControlTimer(a, 1, 10000)) << "running already";
     Send(WM_TIMER, 17, 0);
-    ASSERT_EQ(log, (std::vector<std::string>{"a:24"}));
+    ASSERT_EQ(log, (std::vector<std::string>{"a:EventTimer"}));
     EXPECT_EQ(a->last.wParam, 1u);
     log.clear();
     ASSERT_TRUE(frame.manager.StartControlTimer(b, 1, 10000));
     Send(WM_TIMER, 18, 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"b:24"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"b:EventTimer"}));
     log.clear();
 
     // Stopping keeps the record: a restart reuses the platform id.
@@ -489,11 +491,11 @@ TEST_F(ManagerMessages, ControlTimers) {
     EXPECT_TRUE(log.empty());
     ASSERT_TRUE(frame.manager.StartControlTimer(a, 1, 20));
     Send(WM_TIMER, 17, 0);
-    EXPECT_EQ(log, (std::vector<std::string>{"a:24"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a:EventTimer"}));
     log.clear();
     // Real ticks arrive through the queue.
     EXPECT_TRUE(PumpUntil([&] { return log.size() >= 2; }, 3000));
-    EXPECT_EQ(log[0], "a:24");
+    EXPECT_EQ(log[0], "a:EventTimer");
 
     // The caret's id is not a control timer.
     log.clear();
@@ -536,7 +538,7 @@ TEST_F(ManagerMessages, WrappedTimerIdsSkipRunningTimers) {
     log.clear();
     EXPECT_TRUE(PumpUntil([&] { return !log.empty(); }, 2000)) << "the steady timer was killed";
     ASSERT_FALSE(log.empty());
-    EXPECT_EQ(log[0], "steady:24");
+    EXPECT_EQ(log[0], "steady:EventTimer");
 
     // With every id held by a running timer, no more can start; a stopped record gives its id up.
     frame.manager.StopAllTimers();
@@ -614,7 +616,7 @@ TEST_F(ManagerMessages, TooltipsOnHover) {
     EXPECT_EQ(frame.manager.GetToolTipWindow(), nullptr);
     LRESULT r = 0;
     EXPECT_TRUE(frame.manager.HandleWindowMessage(WM_MOUSEHOVER, 0, At(160, 20), r));
-    EXPECT_EQ(log, (std::vector<std::string>{"bare:12"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"bare:EventMouseHover"}));
     EXPECT_EQ(frame.manager.GetToolTipWindow(), nullptr);
     // Nothing under the point: passed on.
     Send(WM_MOUSEMOVE, 0, At(290, 190));
@@ -623,7 +625,7 @@ TEST_F(ManagerMessages, TooltipsOnHover) {
     Send(WM_MOUSEMOVE, 0, At(20, 20));
     log.clear();
     EXPECT_TRUE(frame.manager.HandleWindowMessage(WM_MOUSEHOVER, 0, At(20, 20), r));
-    EXPECT_EQ(log, (std::vector<std::string>{"tipped:12"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"tipped:EventMouseHover"}));
     HWND tip = frame.manager.GetToolTipWindow();
     ASSERT_NE(tip, nullptr);
     wchar_t cls[64] = {};
@@ -704,7 +706,7 @@ TEST_F(ManagerMessages, ReflectionAndWindowMessages) {
     // A size change tells the focus and lays the root out again at the next paint.
     log.clear();
     ::SetWindowPos(frame.Handle(), nullptr, 0, 0, 320, 210, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    EXPECT_EQ(log.front(), "focus:22");
+    EXPECT_EQ(log.front(), "focus:EventWindowSize");
     EXPECT_TRUE(root->LayoutPending());
     ::UpdateWindow(frame.Handle());
     EXPECT_EQ(RectText(root->GetBounds()), "(0,0,320,210)");

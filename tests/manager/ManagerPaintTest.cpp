@@ -293,17 +293,16 @@ TEST(ManagerPaintShow, PerPixelAlphaWindowIsLayeredAndPresentedBeforeItIsVisible
     g_realUpdateLayered = reinterpret_cast<UpdateLayeredFn>(*slot);
     *slot = reinterpret_cast<void*>(&CountingUpdateLayered);
 
+    // clang-format off
     const struct {
         const char* name;
         std::function<void(HWND)> show;
     } ways[] = {
         {"ShowWindow without activation", [](HWND h) { ::ShowWindow(h, SW_SHOWNOACTIVATE); }},
         {"ShowWindow activated", [](HWND h) { ::ShowWindow(h, SW_SHOWNORMAL); }},
-        {"SetWindowPos with SWP_SHOWWINDOW",
-         [](HWND h) {
-             ::SetWindowPos(h, HWND_TOPMOST, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-         }},
+        {"SetWindowPos with SWP_SHOWWINDOW", [](HWND h) {::SetWindowPos(h, HWND_TOPMOST, kLeft, kTop, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);}},
     };
+    // clang-format on
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         CShowWatchFrame frame;

@@ -255,7 +255,7 @@ TEST(WindowWrapper, MessageLoopPretranslatesForManagers) {
     EXPECT_GE(frame.Count(WM_CHAR), 1u);
     bool sawChar = false;
     for (const std::string& e : log) {
-        sawChar = sawChar || e == "one:5" || e == "two:5";
+        sawChar = sawChar || e == "one:EventChar" || e == "two:EventChar";
     }
     EXPECT_TRUE(sawChar);
 

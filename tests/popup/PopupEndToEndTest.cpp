@@ -480,55 +480,18 @@ const wchar_t kGbkSign[] = L"\x652F\x4ED8\x7B7E\x540D-Zx9"; // 支付签名-Zx9
 TEST_F(PopupEndToEnd, EachVariantShowsItsPopupAndActsOnItsButtons) {
     const std::wstring renewalHost =
         std::wstring(L"--logged-in 1 --active 0 --expiry now-3d --sign ") + kGbkSign;
+    // clang-format off
     const Scenario scenarios[] = {
-        {"benefit, close", "benefit", kBenefitHost, "", Press::Close, nullptr, nullptr, false, "vipzorvex1",
-         kCloseCentre},
+        {"benefit, close", "benefit", kBenefitHost, "", Press::Close, nullptr, nullptr, false, "vipzorvex1", kCloseCentre},
         // The host holds its answer, so the stamp can be seen not yet written while it is busy.
-        {"benefit, buy",
-         "benefit",
-         L"--logged-in 0 --reply-delay 1000",
-         "",
-         Press::Buy,
-         L"lfl",
-         nullptr,
-         true,
-         "vipzorvex1",
-         {140, 200}},
-        {"renewal, buy with a GBK sign",
-         "renewal",
-         renewalHost.c_str(),
-         "",
-         Press::Buy,
-         L"xf",
-         kGbkSign,
-         false,
-         "vipzorvex2",
-         {170, 200}},
-        {"renewal, close", "renewal", renewalHost.c_str(), "", Press::Close, nullptr, nullptr, false,
-         "vipzorvex2", kCloseCentre},
-        {"upgrade, buy",
-         "upgrade",
-         L"--logged-in 1 --active 0 --expiry now-30d --sign upgrade-sign-42",
-         "IsFristPopNudgebox=0\r\n",
-         Press::Buy,
-         L"cz",
-         L"upgrade-sign-42",
-         false,
-         "vipzorvex3",
-         {175, 210}},
-        {"upgrade, buy without a sign",
-         "upgrade",
-         L"--logged-in 1 --active 0 --expiry now-30d",
-         "IsFristPopNudgebox=0\r\n",
-         Press::Buy,
-         L"cz",
-         nullptr,
-         false,
-         "vipzorvex3",
-         {175, 210}},
-        {"upgrade, close", "upgrade", L"--logged-in 1 --active 0 --expiry now-30d --sign s",
-         "IsFristPopNudgebox=0\r\n", Press::Close, nullptr, nullptr, false, "vipzorvex3", kCloseCentre},
+        {"benefit, buy", "benefit", L"--logged-in 0 --reply-delay 1000", "", Press::Buy, L"lfl", nullptr, true, "vipzorvex1", {140, 200}},
+        {"renewal, buy with a GBK sign", "renewal", renewalHost.c_str(), "", Press::Buy, L"xf", kGbkSign, false, "vipzorvex2", {170, 200}},
+        {"renewal, close", "renewal", renewalHost.c_str(), "", Press::Close, nullptr, nullptr, false, "vipzorvex2", kCloseCentre},
+        {"upgrade, buy", "upgrade", L"--logged-in 1 --active 0 --expiry now-30d --sign upgrade-sign-42", "IsFristPopNudgebox=0\r\n", Press::Buy, L"cz", L"upgrade-sign-42", false, "vipzorvex3", {175, 210}},
+        {"upgrade, buy without a sign", "upgrade", L"--logged-in 1 --active 0 --expiry now-30d", "IsFristPopNudgebox=0\r\n", Press::Buy, L"cz", nullptr, false, "vipzorvex3", {175, 210}},
+        {"upgrade, close", "upgrade", L"--logged-in 1 --active 0 --expiry now-30d --sign s", "IsFristPopNudgebox=0\r\n", Press::Close, nullptr, nullptr, false, "vipzorvex3", kCloseCentre},
     };
+    // clang-format on
     int serial = 0;
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
@@ -613,7 +576,9 @@ TEST_F(PopupEndToEnd, EachVariantShowsItsPopupAndActsOnItsButtons) {
             const std::string url = "http://127.0.0.1:38517/pay/showpay?sign=" + Utf8(s.expectedSign);
             EXPECT_NE(record.find("\n" + url + "\n"), std::string::npos) << record;
         } else {
-            Sleep(300);
+            // The run has ended, and a browser it opened was started before: it would run now or, gone
+            // already, have left its record.
+            EXPECT_EQ(test::CountProcessesNamed(L"defaultbrowser.exe"), 0) << "a browser opened";
             EXPECT_EQ(GetFileAttributesW(BrowserRecord().c_str()), INVALID_FILE_ATTRIBUTES)
                 << "a browser opened";
         }
@@ -711,7 +676,7 @@ TEST_F(PopupEndToEnd, EveryWayOfClosingRunsTheCloseActionOnce) {
         EXPECT_EQ(*code, 0u);
         EXPECT_LT(GetTickCount64() - hiddenAt, kPauseMs + 1000) << "more than one pause";
         EXPECT_TRUE(server.WaitForRequests(2, 10000));
-        Sleep(300);
+        EXPECT_TRUE(server.SettleAndStop());
         EXPECT_EQ(Events(server), (std::multiset<std::string>{"1002", "2001"}));
         EXPECT_EQ(host.Record(), "");
         for (const wchar_t* key : {L"lfl", L"xf", L"cz"})
@@ -799,7 +764,7 @@ TEST_F(PopupEndToEnd, NoPopupOverAFullScreenProgram) {
             EXPECT_EQ(bytes.substr(bytes.size() - ending.size() * 2),
                       std::string(reinterpret_cast<const char*>(ending.data()), ending.size() * 2));
             EXPECT_EQ(ReadIniValue(VestigeIni(), L"Vip", flag.c_str()), L"<absent>") << "the flag was taken";
-            Sleep(500);
+            EXPECT_TRUE(server.SettleAndStop());
             EXPECT_TRUE(server.Requests().empty()) << "a report went out";
         } else {
             const HWND popup = program.WaitForWindow(L"Nudgebox", nullptr, 20000);

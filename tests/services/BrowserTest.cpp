@@ -192,6 +192,14 @@ protected:
             records.push_back(RecordOf(ie));
         return records;
     }
+    // Stand-ins of every name, whether resident or recording.
+    static int RunningStandIns() {
+        int running = 0;
+        for (const wchar_t* name :
+             {L"Firefox.exe", L"chrome.exe", L"defaultbrowser.exe", L"ie_apppaths.exe", L"iexplore.exe"})
+            running += nudge::test::CountProcessesNamed(name);
+        return running;
+    }
     static void SetHttpCommand(const std::wstring& command) {
         WriteString(HKEY_CLASSES_ROOT, kHttpCommandKey, nullptr, command);
     }
@@ -415,10 +423,15 @@ class PayPageRoutes : public BrowserRoutes {};
 
 TEST_F(PayPageRoutes, SignFromTheRecordOpensThePayPage) {
     EXPECT_EQ(BuildPayPageUrl(L"a b"), L"http://127.0.0.1:38517/pay/showpay?sign=a b");
-    // No user-info record yet in this process, then an empty sign: nothing opens.
+    // No user-info record yet in this process, then an empty sign: nothing opens. The launcher has
+    // started what it opens before it returns, so with no stand-in left over from an earlier test, a
+    // stand-in opened by these calls runs right after them or, gone already, has left its record.
+    for (int i = 0; i < 200 && RunningStandIns() > 0; ++i)
+        Sleep(50);
+    ASSERT_EQ(RunningStandIns(), 0);
     OpenPayPage();
     OpenPayPageWithSign(L"");
-    Sleep(1500);
+    EXPECT_EQ(RunningStandIns(), 0);
     for (const std::wstring& record : AllRecords())
         EXPECT_EQ(GetFileAttributesW(record.c_str()), INVALID_FILE_ATTRIBUTES);
 

@@ -96,14 +96,18 @@ protected:
 };
 
 TEST_F(ClickLogEndpoint, QueryForEachVariantAndEvent) {
+    // clang-format off
     struct Variant {
         PopupVariant variant;
         const char* softId;
     } variants[] = {
-        {PopupVariant::Benefit, "vipzorvex1"}, {PopupVariant::Renewal, "vipzorvex2"},
-        {PopupVariant::Upgrade, "vipzorvex3"}, {PopupVariant::None, ""},
+        {PopupVariant::Benefit, "vipzorvex1"},
+        {PopupVariant::Renewal, "vipzorvex2"},
+        {PopupVariant::Upgrade, "vipzorvex3"},
+        {PopupVariant::None, ""},
         {static_cast<PopupVariant>(7), ""},
     };
+    // clang-format on
     const wchar_t* events[] = {kClickEventShown, kClickEventClosed, kClickEventBought};
     size_t sent = 0;
     for (const Variant& v : variants) {
@@ -189,6 +193,7 @@ TEST_F(OverlappingReports, ThreeReportsFromThreeThreadsRunAtOnce) {
 }
 
 TEST(ClickLogReply, RulesOnTheReplyFetched) {
+    // clang-format off
     struct Case {
         const char* name;
         std::string reply;
@@ -208,9 +213,9 @@ TEST(ClickLogReply, RulesOnTheReplyFetched) {
         {"byte-order mark", HttpResponse(200, "OK", "\xEF\xBB\xBF{\"status\":1}"), true},
         {"callback", HttpResponse(200, "OK", "jsonp_cb({\"status\":1})"), true},
         {"zero byte ends the text", HttpResponse(200, "OK", std::string("{\"sta\0tus\":1}", 13)), false},
-        {"zero byte after the object", HttpResponse(200, "OK", std::string("{\"status\":1}\0junk", 17)),
-         true},
+        {"zero byte after the object", HttpResponse(200, "OK", std::string("{\"status\":1}\0junk", 17)), true},
     };
+    // clang-format on
     std::mutex mutex;
     std::string current;
     LoopbackHttpServer server;

@@ -10,6 +10,7 @@
 namespace {
 
 TEST(Md5, Rfc1321TestSuite) {
+    // clang-format off
     struct Case {
         const char* input;
         const char* digest;
@@ -19,11 +20,10 @@ TEST(Md5, Rfc1321TestSuite) {
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
         {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
         {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-         "d174ab98d277d9f5a5611c2c9f419d9f"},
-        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-         "57edf4a22be3c955ac49da2e2107b67a"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890", "57edf4a22be3c955ac49da2e2107b67a"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         EXPECT_EQ(Md5Hex(c.input, std::strlen(c.input)), c.digest);
@@ -63,13 +63,20 @@ TEST(Md5, PaddingBoundariesAndLongInput) {
 }
 
 TEST(Base64, Rfc4648Vectors) {
+    // clang-format off
     struct Case {
         const char* input;
         const char* text;
     } cases[] = {
-        {"f", "Zg=="},         {"fo", "Zm8="},         {"foo", "Zm9v"},          {"foob", "Zm9vYg=="},
-        {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}, {"\xfb\xff\xbf", "+/+/"},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
+        {"\xfb\xff\xbf", "+/+/"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
         char out[32];

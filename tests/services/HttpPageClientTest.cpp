@@ -57,17 +57,22 @@ protected:
 };
 
 TEST_F(HttpPageClientTest, RepliesLeaveStatusFlagAndBodyAsReceived) {
+    // clang-format off
     struct Case {
         const char* path;
         bool ok;
         int status;
         std::string body;
     } cases[] = {
-        {"/ok", true, 200, "hello, page"},        {"/empty", true, 200, ""},
+        {"/ok", true, 200, "hello, page"},
+        {"/empty", true, 200, ""},
         {"/moved", true, 200, "hello, page"}, // the redirect is followed
-        {"/missing", false, 404, "no such page"}, {"/created", false, 201, "made"}, // only 200 is success
-        {"/zeros", true, 200, kZeroBody},                                           // bytes, not text
+        {"/missing", false, 404, "no such page"},
+        {"/created", false, 201, "made"}, // only 200 is success
+        {"/zeros", true, 200, kZeroBody},
+        // bytes, not text
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         CHttpPageClient client;
@@ -131,14 +136,19 @@ TEST_F(HttpPageClientTest, PostSendsTheFormFieldsInOrder) {
 // The caller's limit on the body: a reply up to it arrives whole, one byte more or one without end fails
 // the transfer, keeping no more than the limit.
 TEST_F(HttpPageClientTest, BodyPastTheCallersLimitFailsTheTransfer) {
+    // clang-format off
     struct Case {
         const char* path;
         std::size_t limit;
         bool ok;
     } cases[] = {
-        {"/limit", 0, true},       {"/limit", 1000, true},         {"/limit", 999, false},
-        {"/endless", 1000, false}, {"/endless", 64 * 1024, false},
+        {"/limit", 0, true},
+        {"/limit", 1000, true},
+        {"/limit", 999, false},
+        {"/endless", 1000, false},
+        {"/endless", 64 * 1024, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.limit));
         CHttpPageClient client;

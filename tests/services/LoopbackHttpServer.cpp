@@ -2,6 +2,7 @@
 
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -183,6 +184,36 @@ bool LoopbackHttpServer::WaitForRequests(size_t count, unsigned timeoutMs) {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                               [&] { return m_requests.size() >= count; });
+}
+
+bool LoopbackHttpServer::SettleAndStop(unsigned timeoutMs) {
+    static const std::string kSettleTarget = "/settle";
+    bool seen = false;
+    SOCKET s = EnsureWinsock() ? socket(AF_INET, SOCK_STREAM, IPPROTO_TCP) : INVALID_SOCKET;
+    if (s != INVALID_SOCKET) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(m_port);
+        const std::string request = "GET " + kSettleTarget + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        if (connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            send(s, request.data(), static_cast<int>(request.size()), 0) ==
+                static_cast<int>(request.size())) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            seen = m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] {
+                return std::any_of(m_requests.begin(), m_requests.end(),
+                                   [](const SeenRequest& r) { return r.target == kSettleTarget; });
+            });
+        }
+        // Closed before the stop: its reader waits for this side to go.
+        closesocket(s);
+    }
+    Stop();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_requests.erase(std::remove_if(m_requests.begin(), m_requests.end(),
+                                    [](const SeenRequest& r) { return r.target == kSettleTarget; }),
+                     m_requests.end());
+    return seen;
 }
 
 std::uint16_t RefusedLoopbackPort() {

@@ -51,6 +51,12 @@ public:
     std::vector<SeenRequest> Requests();
     // Waits until at least count requests were read; false after timeoutMs.
     bool WaitForRequests(size_t count, unsigned timeoutMs);
+    // For a client that has ended: shows that no request of it is still on its way, without a guess at
+    // how long the server takes. Makes one request of its own, waits until it is read, then stops. The
+    // server accepts connections in the order they were made, so by then every connection of the ended
+    // client is accepted, and stopping waits until each is read. Requests() then holds all of the
+    // client's requests (the server's own is left out). False when its own request was not read in time.
+    bool SettleAndStop(unsigned timeoutMs = 10000);
 
 private:
     void AcceptLoop();

@@ -49,6 +49,7 @@ TEST(MachineIdTexts, AdapterNameAndProcessorText) {
 }
 
 TEST(DecodeDescriptorString, HexPairsOddLengthAndPlainText) {
+    // clang-format off
     struct Case {
         const char* text;
         bool swap;
@@ -59,19 +60,18 @@ TEST(DecodeDescriptorString, HexPairsOddLengthAndPlainText) {
         {"2020574", false, "W"}, // a lone last digit completes no byte
         {"4142", false, "AB"},
         {"41 42", false, "41 42"}, // white space counts as "0": " 4" gives 04, unprintable: plain
-        {"ABC", true, "BA"},       // plain text of odd length: the last character is lost
+        {"ABC", true, "BA"}, // plain text of odd length: the last character is lost
         {"ABCD", true, "BADC"},
         {"WD-WCC4E1234567", false, "WD-WCC4E1234567"},
         {"  S1DBNSAF12345  ", false, "S1DBNSAF12345"},
-        {"4100", false, "A"},    // a zero byte ends the text
-        {"0041", true, "A"},     // ... after the swap
+        {"4100", false, "A"}, // a zero byte ends the text
+        {"0041", true, "A"}, // ... after the swap
         {"7F41", false, "7F41"}, // 7F is not printable: read as plain text
-        {"ab\x01"
-         "c",
-         false, ""}, // plain text with an unprintable character
+        {"ab\x01" "c", false, ""}, // plain text with an unprintable character
         {"caf\xe9", false, ""},
         {"", true, ""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\" swap=" + (c.swap ? "1" : "0"));
         EXPECT_EQ(DecodeDescriptorString(c.text, c.swap), c.result);

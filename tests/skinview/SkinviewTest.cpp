@@ -126,22 +126,20 @@ std::wstring Quoted(const std::wstring& s) {
 }
 
 TEST(Skinview, RendersCommittedSkinsLikeTheirGoldenPictures) {
+    // clang-format off
     const struct {
         const wchar_t* name;
         std::wstring arguments;
         bool hasText;
     } cases[] = {
         {L"labels.png", L"--skin " + Quoted(Fixture(L"labels")), true},
-        {L"labels_set.png",
-         L"--skin " + Quoted(Fixture(L"labels")) +
-             L" --set title:text=First --set \"title:text=Second: a=b\" --set bar:bkcolor=#FF0000FF",
-         true},
+        {L"labels_set.png", L"--skin " + Quoted(Fixture(L"labels")) + L" --set title:text=First --set \"title:text=Second: a=b\" --set bar:bkcolor=#FF0000FF", true},
         {L"buttons.png", L"--skin " + Quoted(Fixture(L"buttons")), false},
         {L"buttons_hover.png", L"--skin " + Quoted(Fixture(L"buttons")) + L" --hover btn", false},
         {L"buttons_press.png", L"--skin " + Quoted(Fixture(L"buttons")) + L" --press btn", false},
-        {L"buttons_zip.png",
-         L"--skin " + Quoted(Fixture(L"buttons.zip")) + L" --file main_frame.xml --hover other", false},
+        {L"buttons_zip.png", L"--skin " + Quoted(Fixture(L"buttons.zip")) + L" --file main_frame.xml --hover other", false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         const std::wstring out = Output(c.name);
         ::DeleteFileW(out.c_str());

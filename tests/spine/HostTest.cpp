@@ -136,6 +136,7 @@ TEST(UserInfoMemory, CreatedHereWhenTheHostHasNone) {
 }
 
 TEST(UserInfoMemory, ReadsTheHostsRecord) {
+    // clang-format off
     struct Case {
         const wchar_t* options;
         std::int32_t loggedIn;
@@ -144,12 +145,11 @@ TEST(UserInfoMemory, ReadsTheHostsRecord) {
         std::string signBytes;
         std::wstring sign;
     } cases[] = {
-        {L"--logged-in 1 --expiry 1700000000 --active 1 --sign \x4E2D\x6587\x6D4B\x8BD5", 1, 1700000000u, 1,
-         "\xD6\xD0\xCE\xC4\xB2\xE2\xCA\xD4", L"\x4E2D\x6587\x6D4B\x8BD5"},
-        {L"--logged-in -7 --expiry 4294967295 --active 0 --sign-hex 61622d3d", -7, 4294967295u, 0,
-         "ab-=", L"ab-="},
+        {L"--logged-in 1 --expiry 1700000000 --active 1 --sign \x4E2D\x6587\x6D4B\x8BD5", 1, 1700000000u, 1, "\xD6\xD0\xCE\xC4\xB2\xE2\xCA\xD4", L"\x4E2D\x6587\x6D4B\x8BD5"},
+        {L"--logged-in -7 --expiry 4294967295 --active 0 --sign-hex 61622d3d", -7, 4294967295u, 0, "ab-=", L"ab-="},
         {L"--logged-in 0 --active 5", 0, 0, 5, "", L""},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(c.options)));
         ReleaseHolder();

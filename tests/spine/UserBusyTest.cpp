@@ -35,6 +35,7 @@ TEST(UserBusy, FullScreenWindowsAmongRealWindows) {
     const RECT screen = monitor.rcMonitor;
     const RECT smaller = {screen.left, screen.top, screen.right - 1, screen.bottom};
     const RECT larger = {screen.left - 8, screen.top - 8, screen.right + 8, screen.bottom + 8};
+    // clang-format off
     struct Case {
         const char* name;
         const wchar_t* className;
@@ -47,12 +48,12 @@ TEST(UserBusy, FullScreenWindowsAmongRealWindows) {
         {"caption-less beyond the monitor", L"NudgeBusyTest", WS_POPUP, larger, SW_SHOWNOACTIVATE, true},
         {"one pixel short", L"NudgeBusyTest", WS_POPUP, smaller, SW_SHOWNOACTIVATE, false},
         {"with a caption", L"NudgeBusyTest", WS_POPUP | WS_CAPTION, screen, SW_SHOWNOACTIVATE, false},
-        {"with the border bit only", L"NudgeBusyTest", WS_POPUP | WS_BORDER, screen, SW_SHOWNOACTIVATE,
-         false},
+        {"with the border bit only", L"NudgeBusyTest", WS_POPUP | WS_BORDER, screen, SW_SHOWNOACTIVATE, false},
         {"hidden", L"NudgeBusyTest", WS_POPUP, screen, -1, false},
         {"minimised", L"NudgeBusyTest", WS_POPUP, screen, SW_SHOWMINNOACTIVE, false},
         {"the desktop's worker window", L"WorkerW", WS_POPUP, screen, SW_SHOWNOACTIVATE, false},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Window w;

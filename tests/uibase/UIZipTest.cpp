@@ -66,16 +66,21 @@ TEST(ZipReader, ArchivesFromRealProducers) {
     const std::string bg = TreeFile(L"skin1\\bg.png");
     const std::string close = TreeFile(L"close_normal.png");
     ASSERT_GT(bg.size(), 16384u) << "the big member must cross the 16 KiB input buffer";
+    // clang-format off
     struct Case {
         const wchar_t* file;
         bool hasClose;
         const wchar_t* folder;
     } cases[] = {
-        {L"stored.zip", true, L"skin1/"},   {L"deflated.zip", true, L"skin1/"},
-        {L"comment.zip", false, L"skin1/"}, {L"pipe.zip", true, L"skin1/"},
-        {L"upper.zip", false, L"SKIN1/"},   {L"python.zip", false, L"skin1/"},
+        {L"stored.zip", true, L"skin1/"},
+        {L"deflated.zip", true, L"skin1/"},
+        {L"comment.zip", false, L"skin1/"},
+        {L"pipe.zip", true, L"skin1/"},
+        {L"upper.zip", false, L"SKIN1/"},
+        {L"python.zip", false, L"skin1/"},
         {L"stub.zip", true, L"skin1/"},
     };
+    // clang-format on
     for (const auto& c : cases) {
         std::string bytes = ReadFileBytes(Fixture(c.file));
         ASSERT_FALSE(bytes.empty()) << testing::PrintToString(std::wstring(c.file));

@@ -214,14 +214,22 @@ LRESULT HitTest(TestWindow& w, int x, int y) {
 TEST_F(WindowBase, HitTestFindsSizeBordersAndTheCaptionOverPassiveControls) {
     ASSERT_NE(window.Create(), nullptr);
     window.ShowAndPaint();
+    // clang-format off
     const struct {
         int x, y;
         LRESULT expected;
     } borders[] = {
-        {1, 1, HTTOPLEFT},    {120, 1, HTTOP},           {238, 1, HTTOPRIGHT},
-        {1, 80, HTLEFT},      {238, 80, HTRIGHT},        {1, 158, HTBOTTOMLEFT},
-        {120, 158, HTBOTTOM}, {238, 158, HTBOTTOMRIGHT}, {120, 100, HTCLIENT},
+        {1, 1, HTTOPLEFT},
+        {120, 1, HTTOP},
+        {238, 1, HTTOPRIGHT},
+        {1, 80, HTLEFT},
+        {238, 80, HTRIGHT},
+        {1, 158, HTBOTTOMLEFT},
+        {120, 158, HTBOTTOM},
+        {238, 158, HTBOTTOMRIGHT},
+        {120, 100, HTCLIENT},
     };
+    // clang-format on
     for (const auto& c : borders) {
         EXPECT_EQ(HitTest(window, c.x, c.y), c.expected) << c.x << "," << c.y;
     }

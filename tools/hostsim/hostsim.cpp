@@ -398,6 +398,119 @@ bool PublishSection(const Options& o, Handle& section, View& view, const char*& 
     return true;
 }
 
+bool RegisterClasses(HINSTANCE instance) {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = WindowProc;
+    wc.hInstance = instance;
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    wc.lpszClassName = kClassName;
+    if (!RegisterClassExW(&wc))
+        return false;
+    wc.lpszClassName = L"HostsimTimer";
+    if (!RegisterClassExW(&wc))
+        return false;
+    wc.lpszClassName = L"HostsimForeground";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    return RegisterClassExW(&wc) != 0;
+}
+
+void StartState(const Options& o) {
+    g_state.recordFile = o.recordFile;
+    g_state.quitFile = o.quitFile;
+    g_state.reply = o.reply;
+    g_state.replyDelayMs = o.replyDelayMs;
+    if (o.timeoutSeconds)
+        g_state.deadline = GetTickCount64() + static_cast<ULONGLONG>(o.timeoutSeconds) * 1000;
+    if (!o.recordFile.empty())
+        AppendLine(o.recordFile, ""); // the file exists from the start, empty until a message arrives
+}
+
+bool CreateHostWindows(const Options& o, HINSTANCE instance) {
+    g_state.windows.assign(o.windows.size(), nullptr);
+    // Created last to first: a new window goes on top, so creation alone already gives the order.
+    for (size_t k = o.windows.size(); k-- > 0;) {
+        const WindowSpec& w = o.windows[k];
+        // A pop-up style: an overlapped window would get caption bits from the system whatever was asked.
+        DWORD style = WS_POPUP | WS_CLIPSIBLINGS | w.captionBits;
+        if (w.captionBits == WS_CAPTION)
+            style |= WS_SYSMENU | WS_MINIMIZEBOX;
+        const int offset = 40 + 30 * static_cast<int>(k);
+        HWND hwnd = CreateWindowExW(0, kClassName, w.title.c_str(), style, offset, offset, 420, 260, nullptr,
+                                    nullptr, instance, nullptr);
+        if (!hwnd)
+            return false;
+        if (w.visible)
+            ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        g_state.windows[k] = hwnd;
+    }
+    return true;
+}
+
+// This process's host windows in the order a window enumeration meets them.
+std::vector<HWND> OwnHostWindowsAsFound() {
+    std::vector<HWND> seen;
+    for (HWND h = FindWindowExW(nullptr, nullptr, kClassName, nullptr); h;
+         h = FindWindowExW(nullptr, h, kClassName, nullptr)) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(h, &pid);
+        if (pid == GetCurrentProcessId())
+            seen.push_back(h);
+    }
+    return seen;
+}
+
+// Showing a window may restack it: put them in the order given and check it as a finder sees it.
+bool StackInGivenOrder() {
+    bool ordered = g_state.windows.empty();
+    for (int attempt = 0; attempt < 40 && !ordered; ++attempt) {
+        SetWindowPos(g_state.windows[0], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        for (size_t i = 1; i < g_state.windows.size(); ++i)
+            SetWindowPos(g_state.windows[i], g_state.windows[i - 1], 0, 0, 0, 0,
+                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        MSG pending;
+        while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&pending);
+        ordered = OwnHostWindowsAsFound() == g_state.windows;
+        if (!ordered)
+            Sleep(25);
+    }
+    return ordered;
+}
+
+std::string DescribeWindows() {
+    std::string text;
+    for (size_t i = 0; i < g_state.windows.size(); ++i) {
+        HWND hwnd = g_state.windows[i];
+        char line[160];
+        std::snprintf(line, sizeof line, "window %u 0x%llx %s 0x%08lx\n", static_cast<unsigned>(i),
+                      static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(hwnd)),
+                      IsWindowVisible(hwnd) ? "visible" : "hidden",
+                      static_cast<unsigned long>(GetWindowLongPtrW(hwnd, GWL_STYLE)));
+        text += line;
+    }
+    return text;
+}
+
+std::string DescribeForeground(HWND foreground, Foreground kind) {
+    char line[120];
+    std::snprintf(line, sizeof line, "foreground 0x%llx %s\n",
+                  static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(foreground)),
+                  kind == Foreground::FullScreen ? "fullscreen" : "maximised");
+    return line;
+}
+
+void WriteReadyFile(const std::wstring& path, const std::string& ready) {
+    if (path.empty())
+        return;
+    // Written whole under a temporary name, then renamed: a waiting reader never sees half of it.
+    std::wstring temp = path + L".tmp";
+    DeleteFileW(temp.c_str());
+    AppendLine(temp, ready);
+    MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -417,31 +530,9 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
 
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = kClassName;
-    if (!RegisterClassExW(&wc))
+    if (!RegisterClasses(instance))
         return Fail(L"cannot register the window class"), 2;
-    wc.lpszClassName = L"HostsimTimer";
-    if (!RegisterClassExW(&wc))
-        return Fail(L"cannot register the window class"), 2;
-    wc.lpszClassName = L"HostsimForeground";
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
-    if (!RegisterClassExW(&wc))
-        return Fail(L"cannot register the window class"), 2;
-
-    g_state.recordFile = o.recordFile;
-    g_state.quitFile = o.quitFile;
-    g_state.reply = o.reply;
-    g_state.replyDelayMs = o.replyDelayMs;
-    if (o.timeoutSeconds)
-        g_state.deadline = GetTickCount64() + static_cast<ULONGLONG>(o.timeoutSeconds) * 1000;
-    if (!o.recordFile.empty())
-        AppendLine(o.recordFile, ""); // the file exists from the start, empty until a message arrives
+    StartState(o);
 
     // A helper window keeps the poll timer alive also when the run has no host window.
     HWND timerWindow = CreateWindowExW(0, L"HostsimTimer", L"hostsim timer", 0, 0, 0, 0, 0, HWND_MESSAGE,
@@ -450,79 +541,23 @@ int wmain(int argc, wchar_t** argv) {
         return Fail(L"cannot create the timer window"), 2;
     SetTimer(timerWindow, kPollTimer, 50, nullptr);
 
-    std::string ready;
-    g_state.windows.assign(o.windows.size(), nullptr);
-    // Created last to first: a new window goes on top, so creation alone already gives the order.
-    for (size_t k = o.windows.size(); k-- > 0;) {
-        const WindowSpec& w = o.windows[k];
-        // A pop-up style: an overlapped window would get caption bits from the system whatever was asked.
-        DWORD style = WS_POPUP | WS_CLIPSIBLINGS | w.captionBits;
-        if (w.captionBits == WS_CAPTION)
-            style |= WS_SYSMENU | WS_MINIMIZEBOX;
-        const int offset = 40 + 30 * static_cast<int>(k);
-        HWND hwnd = CreateWindowExW(0, kClassName, w.title.c_str(), style, offset, offset, 420, 260, nullptr,
-                                    nullptr, instance, nullptr);
-        if (!hwnd)
-            return Fail(L"cannot create a window"), 2;
-        if (w.visible)
-            ShowWindow(hwnd, SW_SHOWNOACTIVATE);
-        g_state.windows[k] = hwnd;
-    }
-    // Showing a window may restack it: put them in the order given and check it as a finder sees it.
-    bool ordered = g_state.windows.empty();
-    for (int attempt = 0; attempt < 40 && !ordered; ++attempt) {
-        SetWindowPos(g_state.windows[0], HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        for (size_t i = 1; i < g_state.windows.size(); ++i)
-            SetWindowPos(g_state.windows[i], g_state.windows[i - 1], 0, 0, 0, 0,
-                         SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        MSG pending;
-        while (PeekMessageW(&pending, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&pending);
-        std::vector<HWND> seen;
-        for (HWND h = FindWindowExW(nullptr, nullptr, kClassName, nullptr); h;
-             h = FindWindowExW(nullptr, h, kClassName, nullptr)) {
-            DWORD pid = 0;
-            GetWindowThreadProcessId(h, &pid);
-            if (pid == GetCurrentProcessId())
-                seen.push_back(h);
-        }
-        ordered = seen == g_state.windows;
-        if (!ordered)
-            Sleep(25);
-    }
-    if (!ordered)
+    if (!CreateHostWindows(o, instance))
+        return Fail(L"cannot create a window"), 2;
+    if (!StackInGivenOrder())
         return Fail(L"cannot stack the windows in the order given"), 2;
 
-    for (size_t i = 0; i < g_state.windows.size(); ++i) {
-        HWND hwnd = g_state.windows[i];
-        char line[160];
-        std::snprintf(line, sizeof line, "window %u 0x%llx %s 0x%08lx\n", static_cast<unsigned>(i),
-                      static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(hwnd)),
-                      IsWindowVisible(hwnd) ? "visible" : "hidden",
-                      static_cast<unsigned long>(GetWindowLongPtrW(hwnd, GWL_STYLE)));
-        ready += line;
-    }
+    std::string ready = DescribeWindows();
     HWND foreground = nullptr;
     if (o.foreground != Foreground::None) {
         // Last, so that it stands above the host's windows as well.
         foreground = ShowForegroundWindow(o.foreground, instance);
         if (!foreground)
             return Fail(L"cannot give the foreground window the foreground"), 2;
-        char line[120];
-        std::snprintf(line, sizeof line, "foreground 0x%llx %s\n",
-                      static_cast<unsigned long long>(reinterpret_cast<UINT_PTR>(foreground)),
-                      o.foreground == Foreground::FullScreen ? "fullscreen" : "maximised");
-        ready += line;
+        ready += DescribeForeground(foreground, o.foreground);
     }
     ready += sectionStatus;
     ready += "\nready\n";
-    if (!o.readyFile.empty()) {
-        // Written whole under a temporary name, then renamed: a waiting reader never sees half of it.
-        std::wstring temp = o.readyFile + L".tmp";
-        DeleteFileW(temp.c_str());
-        AppendLine(temp, ready);
-        MoveFileExW(temp.c_str(), o.readyFile.c_str(), MOVEFILE_REPLACE_EXISTING);
-    }
+    WriteReadyFile(o.readyFile, ready);
     std::fputs("ready\n", stdout);
     std::fflush(stdout);
 

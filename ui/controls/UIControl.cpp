@@ -42,9 +42,6 @@ bool CEventSourceUI::Add(const CDelegateBase& listener) {
         }
     }
     CDelegateBase* copy = listener.Copy();
-    if (!copy) {
-        return false;
-    }
     if (!m_aDelegates.Push(copy)) {
         delete copy;
         return false;

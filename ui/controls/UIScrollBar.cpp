@@ -207,136 +207,164 @@ void CScrollBarUI::PageDown() {
 
 void CScrollBarUI::HandleEvent(TControlEventUI& event) {
     if (!m_bMouseEnabled && IsMouseEvent(event.Type)) {
-        if (m_pOwner) {
-            m_pOwner->HandleEvent(event);
-        } else {
-            CControlUI::HandleEvent(event);
-        }
+        PassOn(event);
         return;
     }
-    const POINT pt = event.ptMouse;
-    auto& thumb = m_parts[PartThumb];
     switch (event.Type) {
     case EventButtonDown:
-    case EventDoubleClick: {
-        if (!IsEnabled()) {
-            return;
-        }
-        m_nRepeatCount = 0;
-        if (m_pManager) {
-            (void)m_pManager->StartControlTimer(this, RepeatTimerId, 50);
-        }
-        if (::PtInRect(&m_parts[PartButton1].rc, pt)) {
-            m_parts[PartButton1].state |= StatePushed;
-            LineUp();
-        } else if (::PtInRect(&m_parts[PartButton2].rc, pt)) {
-            m_parts[PartButton2].state |= StatePushed;
-            LineDown();
-        } else if (::PtInRect(&thumb.rc, pt)) {
-            thumb.state |= StateCaptured | StatePushed;
-            m_ptDragStart = pt;
-            m_nDragStartPos = m_nScrollPos;
-            m_nDragOffset = 0;
-        } else {
-            m_uBarState |= StatePushed;
-            const bool before = m_bHorizontal ? pt.x < thumb.rc.left : pt.y < thumb.rc.top;
-            before ? PageUp() : PageDown();
-        }
-        Invalidate();
+    case EventDoubleClick:
+        OnButtonDown(event.ptMouse);
         return;
-    }
     case EventButtonUp:
-        if (m_pManager) {
-            m_pManager->StopControlTimer(this, RepeatTimerId);
-        }
-        thumb.state &= ~(StateCaptured | StatePushed);
-        m_parts[PartButton1].state &= ~StatePushed;
-        m_parts[PartButton2].state &= ~StatePushed;
-        m_uBarState &= ~StatePushed;
-        Invalidate();
+        OnButtonUp();
         return;
     case EventMouseMove:
-        if (thumb.state & StateCaptured) {
-            const int length = m_bHorizontal ? GetWidth() : GetHeight();
-            const int thickness = m_bHorizontal ? GetHeight() : GetWidth();
-            const int thumbLength = m_bHorizontal ? thumb.rc.right - thumb.rc.left : thumb.rc.bottom - thumb.rc.top;
-            const int divisor = length - 2 * thickness - thumbLength;
-            if (divisor != 0) {
-                const int moved = m_bHorizontal ? pt.x - m_ptDragStart.x : pt.y - m_ptDragStart.y;
-                m_nDragOffset = static_cast<int>(static_cast<long long>(moved) * m_nRange / divisor);
-            }
-        } else {
-            const bool over = ::PtInRect(&thumb.rc, pt) != FALSE;
-            const bool wasHot = (thumb.state & StateHot) != 0;
-            if (over != wasHot && IsEnabled()) {
-                thumb.state = over ? (thumb.state | StateHot) : (thumb.state & ~StateHot);
-                Invalidate();
-            }
-        }
+        OnMouseMove(event.ptMouse);
         return;
     case EventTimer:
         if (event.wParam != RepeatTimerId) {
             break;
         }
-        ++m_nRepeatCount;
-        if (thumb.state & StateCaptured) {
-            const int pos = m_nDragStartPos + m_nDragOffset;
-            if (m_pOwner) {
-                SIZE offset = m_pOwner->GetScrollOffset();
-                (m_bHorizontal ? offset.cx : offset.cy) = pos;
-                m_pOwner->SetScrollOffset(offset);
-            } else {
-                SetScrollPos(pos);
-            }
-        } else if (m_nRepeatCount > 5) {
-            if (m_parts[PartButton1].state & StatePushed) {
-                LineUp();
-            } else if (m_parts[PartButton2].state & StatePushed) {
-                LineDown();
-            } else if (m_uBarState & StatePushed) {
-                POINT cursor = {0, 0};
-                ::GetCursorPos(&cursor);
-                if (m_pManager && m_pManager->GetWindow()) {
-                    ::ScreenToClient(m_pManager->GetWindow(), &cursor);
-                }
-                const bool before = m_bHorizontal ? cursor.x < thumb.rc.left : cursor.y < thumb.rc.top;
-                const bool after = m_bHorizontal ? cursor.x >= thumb.rc.right : cursor.y >= thumb.rc.bottom;
-                if (before) {
-                    PageUp();
-                } else if (after) {
-                    PageDown();
-                }
-            }
-        }
+        OnRepeatTimer();
         return;
     case EventMouseEnter:
-        if (IsEnabled()) {
-            m_parts[PartButton1].state |= StateHot;
-            m_parts[PartButton2].state |= StateHot;
-            if (::PtInRect(&thumb.rc, pt)) {
-                thumb.state |= StateHot;
-            }
-            m_uBarState |= StateHot;
-            Invalidate();
-        }
-        return;
     case EventMouseLeave:
-        if (IsEnabled()) {
-            m_parts[PartButton1].state &= ~StateHot;
-            m_parts[PartButton2].state &= ~StateHot;
-            thumb.state &= ~StateHot;
-            m_uBarState &= ~StateHot;
-            Invalidate();
-        }
+        OnMouseCrossing(event.Type == EventMouseEnter, event.ptMouse);
         return;
     default:
         break;
     }
+    PassOn(event);
+}
+
+// What the bar does not take goes to the container that owns it.
+void CScrollBarUI::PassOn(TControlEventUI& event) {
     if (m_pOwner) {
         m_pOwner->HandleEvent(event);
     } else {
         CControlUI::HandleEvent(event);
     }
+}
+
+void CScrollBarUI::OnButtonDown(POINT pt) {
+    if (!IsEnabled()) {
+        return;
+    }
+    auto& thumb = m_parts[PartThumb];
+    m_nRepeatCount = 0;
+    if (m_pManager) {
+        (void)m_pManager->StartControlTimer(this, RepeatTimerId, 50);
+    }
+    if (::PtInRect(&m_parts[PartButton1].rc, pt)) {
+        m_parts[PartButton1].state |= StatePushed;
+        LineUp();
+    } else if (::PtInRect(&m_parts[PartButton2].rc, pt)) {
+        m_parts[PartButton2].state |= StatePushed;
+        LineDown();
+    } else if (::PtInRect(&thumb.rc, pt)) {
+        thumb.state |= StateCaptured | StatePushed;
+        m_ptDragStart = pt;
+        m_nDragStartPos = m_nScrollPos;
+        m_nDragOffset = 0;
+    } else {
+        m_uBarState |= StatePushed;
+        const bool before = m_bHorizontal ? pt.x < thumb.rc.left : pt.y < thumb.rc.top;
+        before ? PageUp() : PageDown();
+    }
+    Invalidate();
+}
+
+void CScrollBarUI::OnButtonUp() {
+    if (m_pManager) {
+        m_pManager->StopControlTimer(this, RepeatTimerId);
+    }
+    m_parts[PartThumb].state &= ~(StateCaptured | StatePushed);
+    m_parts[PartButton1].state &= ~StatePushed;
+    m_parts[PartButton2].state &= ~StatePushed;
+    m_uBarState &= ~StatePushed;
+    Invalidate();
+}
+
+void CScrollBarUI::OnMouseMove(POINT pt) {
+    auto& thumb = m_parts[PartThumb];
+    if (thumb.state & StateCaptured) {
+        const int length = m_bHorizontal ? GetWidth() : GetHeight();
+        const int thickness = m_bHorizontal ? GetHeight() : GetWidth();
+        const int thumbLength =
+            m_bHorizontal ? thumb.rc.right - thumb.rc.left : thumb.rc.bottom - thumb.rc.top;
+        const int divisor = length - 2 * thickness - thumbLength;
+        if (divisor != 0) {
+            const int moved = m_bHorizontal ? pt.x - m_ptDragStart.x : pt.y - m_ptDragStart.y;
+            m_nDragOffset = static_cast<int>(static_cast<long long>(moved) * m_nRange / divisor);
+        }
+        return;
+    }
+    const bool over = ::PtInRect(&thumb.rc, pt) != FALSE;
+    const bool wasHot = (thumb.state & StateHot) != 0;
+    if (over != wasHot && IsEnabled()) {
+        thumb.state = over ? (thumb.state | StateHot) : (thumb.state & ~StateHot);
+        Invalidate();
+    }
+}
+
+// A dragged thumb moves on the timer, not on every mouse move; a held button or track steps again
+// after the first five ticks.
+void CScrollBarUI::OnRepeatTimer() {
+    const auto& thumb = m_parts[PartThumb];
+    ++m_nRepeatCount;
+    if (thumb.state & StateCaptured) {
+        const int pos = m_nDragStartPos + m_nDragOffset;
+        if (m_pOwner) {
+            SIZE offset = m_pOwner->GetScrollOffset();
+            (m_bHorizontal ? offset.cx : offset.cy) = pos;
+            m_pOwner->SetScrollOffset(offset);
+        } else {
+            SetScrollPos(pos);
+        }
+        return;
+    }
+    if (m_nRepeatCount <= 5) {
+        return;
+    }
+    if (m_parts[PartButton1].state & StatePushed) {
+        LineUp();
+    } else if (m_parts[PartButton2].state & StatePushed) {
+        LineDown();
+    } else if (m_uBarState & StatePushed) {
+        POINT cursor = {0, 0};
+        ::GetCursorPos(&cursor);
+        if (m_pManager && m_pManager->GetWindow()) {
+            ::ScreenToClient(m_pManager->GetWindow(), &cursor);
+        }
+        const bool before = m_bHorizontal ? cursor.x < thumb.rc.left : cursor.y < thumb.rc.top;
+        const bool after = m_bHorizontal ? cursor.x >= thumb.rc.right : cursor.y >= thumb.rc.bottom;
+        if (before) {
+            PageUp();
+        } else if (after) {
+            PageDown();
+        }
+    }
+}
+
+void CScrollBarUI::OnMouseCrossing(bool entered, POINT pt) {
+    if (!IsEnabled()) {
+        return;
+    }
+    auto& thumb = m_parts[PartThumb];
+    if (entered) {
+        m_parts[PartButton1].state |= StateHot;
+        m_parts[PartButton2].state |= StateHot;
+        if (::PtInRect(&thumb.rc, pt)) {
+            thumb.state |= StateHot;
+        }
+        m_uBarState |= StateHot;
+    } else {
+        m_parts[PartButton1].state &= ~StateHot;
+        m_parts[PartButton2].state &= ~StateHot;
+        thumb.state &= ~StateHot;
+        m_uBarState &= ~StateHot;
+    }
+    Invalidate();
 }
 
 void CScrollBarUI::ApplyAttribute(LPCWSTR name, LPCWSTR value) {

@@ -66,6 +66,12 @@ private:
     void PaintPart(HDC hdc, int part, bool outlineWhenMissing);
     void Step(int direction, bool page);
     void AfterOwnStep();
+    void PassOn(TControlEventUI& event);
+    void OnButtonDown(POINT pt);
+    void OnButtonUp();
+    void OnMouseMove(POINT pt);
+    void OnRepeatTimer();
+    void OnMouseCrossing(bool entered, POINT pt);
 
     bool m_bHorizontal = false;
     int m_nRange = 100;

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <new>
 
 namespace Tamsk {
 
@@ -606,10 +605,7 @@ bool CStrPtrMapUI::Insert(const wchar_t* key, void* data) noexcept {
             return false;
         }
     }
-    auto* item = new (std::nothrow) TItem{CUIString(key), data, nullptr, m_pBuckets[bucket]};
-    if (item == nullptr) {
-        return false;
-    }
+    auto* item = new TItem{CUIString(key), data, nullptr, m_pBuckets[bucket]};
     if (m_pBuckets[bucket] != nullptr) {
         m_pBuckets[bucket]->prev = item;
     }

@@ -2,7 +2,6 @@
 
 #include <cwchar>
 #include <iterator>
-#include <new>
 #include <string_view>
 
 #include "ui/core/UIAttrValue.h"
@@ -25,8 +24,8 @@ namespace Tamsk {
 
 namespace {
 
-template <class T> CControlUI* Make() {
-    return new (std::nothrow) T;
+template <class T> CControlUI* Make() noexcept {
+    return new T;
 }
 
 template <class T> const TAttrTableUI<CControlUI>& TableOf() noexcept {

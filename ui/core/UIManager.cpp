@@ -5,7 +5,6 @@
 #include <windowsx.h>
 
 #include <cwchar>
-#include <new>
 
 #include "ui/controls/UIControl.h"
 #include "ui/core/UIResource.h"
@@ -498,11 +497,7 @@ bool CWindowManagerUI::StartControlTimer(CControlUI* control, UINT id, UINT elap
     if (::SetTimer(m_hWnd, platformId, elapse, nullptr) == 0) {
         return false;
     }
-    auto* timer = new (std::nothrow) TTimerRecordUI;
-    if (timer == nullptr) {
-        ::KillTimer(m_hWnd, platformId);
-        return false;
-    }
+    auto* timer = new TTimerRecordUI;
     timer->pSender = control;
     timer->nLocalId = id;
     timer->hWnd = m_hWnd;
@@ -574,8 +569,8 @@ void CWindowManagerUI::RaiseNotification(TNotifyMsgUI& msg, bool posted) noexcep
         msg.strVirtualWnd = msg.pSender->GetVirtualWindow();
     }
     if (posted) {
-        auto* copy = new (std::nothrow) TNotifyMsgUI(msg);
-        if (copy != nullptr && !m_aAsyncNotify.Push(copy)) {
+        auto* copy = new TNotifyMsgUI(msg);
+        if (!m_aAsyncNotify.Push(copy)) {
             delete copy;
         }
         return;

@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <cwchar>
-#include <new>
 #include <utility>
 
 #include "ui/render/UIRender.h"
@@ -70,10 +69,7 @@ HFONT CWindowManagerUI::AddFont(LPCWSTR name, int size, bool bold, bool underlin
     if (!hFont) {
         return nullptr;
     }
-    auto* font = new (std::nothrow) TFontDataUI;
-    if (font == nullptr) {
-        return nullptr;
-    }
+    auto* font = new TFontDataUI;
     font->hFont = std::move(hFont);
     font->strFaceName = name;
     font->nSize = size;
@@ -245,10 +241,7 @@ void CWindowManagerUI::AddDefaultAttributes(LPCWSTR tag, LPCWSTR list) noexcept 
     if (tag == nullptr || m_DefaultAttrHash.Find(tag) != nullptr) {
         return;
     }
-    auto* copy = new (std::nothrow) CUIString(list);
-    if (copy == nullptr) {
-        return;
-    }
+    auto* copy = new CUIString(list);
     if (!m_DefaultAttrHash.Insert(tag, copy)) {
         delete copy;
     }
@@ -336,10 +329,7 @@ bool CWindowManagerUI::AddToOptionGroup(LPCWSTR group, CControlUI* control) noex
         }
         return members->Push(control);
     }
-    auto* members = new (std::nothrow) CPtrArrayUI(6);
-    if (members == nullptr) {
-        return false;
-    }
+    auto* members = new CPtrArrayUI(6);
     if (!members->Push(control) || !m_mOptionGroup.Insert(group, members)) {
         delete members;
         return false;

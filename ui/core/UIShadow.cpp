@@ -489,7 +489,7 @@ void CShadowUI::OnParentSize(HWND parent, WPARAM wParam, LPARAM lParam) noexcept
     m_WndSize = lParam;
 }
 
-LRESULT CALLBACK CShadowUI::ParentProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK CShadowUI::ParentProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept {
     CShadowUI* self = FindShadow(hWnd);
     if (self == nullptr) {
         const auto prev = reinterpret_cast<WNDPROC>(::GetPropW(hWnd, kPrevProcProp));

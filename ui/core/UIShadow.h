@@ -71,7 +71,7 @@ public:
     bool RenderPixels(std::vector<std::uint32_t>& pixels, RECT& rcShadow) const;
 
 private:
-    static LRESULT CALLBACK ParentProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ParentProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept;
     // The process-wide table from parent window to its shadow.
     static CPtrArrayUI& Shadows() noexcept;
     static CShadowUI* FindShadow(HWND parent) noexcept;

@@ -139,7 +139,7 @@ LRESULT CWindowWnd::Route(const TObjectSlot& slot, HWND hWnd, UINT uMsg, WPARAM 
     return ::DefWindowProcW(hWnd, uMsg, wParam, lParam);
 }
 
-LRESULT CALLBACK CWindowWnd::ClassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK CWindowWnd::ClassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept {
     static constexpr TObjectSlot kUserData = {
         [](HWND h) { return reinterpret_cast<CWindowWnd*>(::GetWindowLongPtrW(h, GWLP_USERDATA)); },
         [](HWND h, CWindowWnd* self) {
@@ -149,7 +149,7 @@ LRESULT CALLBACK CWindowWnd::ClassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, L
     return Route(kUserData, hWnd, uMsg, wParam, lParam);
 }
 
-LRESULT CALLBACK CWindowWnd::SuperclassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK CWindowWnd::SuperclassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept {
     static constexpr TObjectSlot kProperty = {
         [](HWND h) { return static_cast<CWindowWnd*>(::GetPropW(h, kSuperclassProp)); },
         [](HWND h, CWindowWnd* self) {

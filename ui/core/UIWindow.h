@@ -47,8 +47,8 @@ public:
 protected:
     bool RegisterOwnClass() noexcept;
     bool RegisterSuperclass() noexcept;
-    static LRESULT CALLBACK ClassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK SuperclassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK ClassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept;
+    static LRESULT CALLBACK SuperclassWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept;
 
     HWND m_hWnd = nullptr;
     WNDPROC m_pfnPrevProc = ::DefWindowProcW;

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
-#include <new>
 
 namespace Tamsk {
 
@@ -443,10 +442,7 @@ DWORD CheckHandle(HZIPUI zip) noexcept {
 } // namespace
 
 HZIPUI ZipOpen(const void* source, DWORD size, int kind) noexcept {
-    auto* zip = new (std::nothrow) TZipArchiveUI;
-    if (zip == nullptr) {
-        return nullptr;
-    }
+    auto* zip = new TZipArchiveUI;
     bool ok = false;
     if (kind == ZipSourceMemory) {
         if (source != nullptr) {

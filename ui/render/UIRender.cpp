@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <new>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_STDIO
@@ -213,10 +212,7 @@ TImageDataUI* CRendererUI::DecodeSkinImage(const void* data, std::size_t size, D
     if (!bmp) {
         return nullptr;
     }
-    auto* image = new (std::nothrow) TImageDataUI;
-    if (image == nullptr) {
-        return nullptr;
-    }
+    auto* image = new TImageDataUI;
     image->hBitmap = std::move(bmp);
     image->nWidth = width;
     image->nHeight = height;
