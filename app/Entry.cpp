@@ -23,20 +23,30 @@ constexpr DWORD kPopupStyle = 0x86C80000;
 // A tool window: no taskbar button.
 constexpr DWORD kPopupExStyle = WS_EX_TOOLWINDOW;
 
+LaunchPhaseObserver g_phaseObserver = nullptr;
+
+void Reached(LaunchPhase phase) noexcept {
+    if (g_phaseObserver)
+        g_phaseObserver(phase);
+}
+
 // The popup for a decided variant: COM, the framework's instance, the window and its message loop.
 int ShowPopup(HINSTANCE instance, PopupVariant variant) noexcept {
     // S_FALSE (already initialised) counts as success.
     if (FAILED(::CoInitialize(nullptr)))
         return 0;
     Tamsk::SetAppInstance(instance);
+    Reached(LaunchPhase::ComReady);
     // Never deleted: the window lives until the process ends with it.
     CMainFrame* frame = new (std::nothrow) CMainFrame(variant);
     if (frame) {
         // Without a window nothing would ever post the quit message: the loop is not entered then.
         if (frame->CreateNative(nullptr, nullptr, kPopupStyle, kPopupExStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr)) {
+            Reached(LaunchPhase::WindowCreated);
             // Topmost and visible, but the foreground window and the keyboard focus stay where they are.
             frame->Show(true, false);
+            Reached(LaunchPhase::Shown);
             Tamsk::CWindowWnd::RunMessageLoop();
         }
     }
@@ -48,12 +58,14 @@ int ShowPopup(HINSTANCE instance, PopupVariant variant) noexcept {
 int RunLaunchSequence(HINSTANCE instance) noexcept {
     // The first step that writes to the diagnostic log.
     InitPopConfigure(GetPopConfigure());
+    Reached(LaunchPhase::Configured);
     // Nothing of the decision runs then (no host lookup, no flag taken): the next run decides afresh.
     if (IsUserBusy()) {
         WriteDiagnosticLog(L"user busy, no popup .");
         return 0;
     }
     const PopupVariant variant = DecidePopupVariant();
+    Reached(LaunchPhase::Decided);
     if (variant == PopupVariant::None)
         return 0;
     return ShowPopup(instance, variant);
@@ -79,6 +91,10 @@ bool HasStartSwitchIn(const wchar_t* commandLine) noexcept {
 
 bool HasStartSwitch() noexcept {
     return HasStartSwitchIn(::GetCommandLineW());
+}
+
+void SetLaunchPhaseObserver(LaunchPhaseObserver observer) noexcept {
+    g_phaseObserver = observer;
 }
 
 int RunNudgebox(HINSTANCE instance) noexcept {

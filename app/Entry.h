@@ -12,3 +12,10 @@
 
 // Runs one pass: the gate, then the configuration, the decision and the popup. Returns the exit code.
 [[nodiscard]] int RunNudgebox(HINSTANCE instance) noexcept;
+
+// The points of the launch sequence that a start-up profile times (bench/). Reached in this order.
+enum class LaunchPhase { Configured, Decided, ComReady, WindowCreated, Shown };
+
+// Called at each phase when set; null (the default) in the program. For benchmarks only.
+using LaunchPhaseObserver = void (*)(LaunchPhase phase) noexcept;
+void SetLaunchPhaseObserver(LaunchPhaseObserver observer) noexcept;

@@ -43,6 +43,7 @@ constexpr DWORD kFrameStyle = 0x96C80000 & ~WS_VISIBLE;
 struct FrameSample {
     double create = 0; // WM_CREATE: the archive, parse, build, attach, the variant's attributes
     double first = 0;  // show and the first paint: first layout, picture decoding, compose, present
+    double show = 0;   // of which the show: the frame composed and presented before the window maps
     double repaint = 0;
     double workingSetMb = 0; // the process's working set with the popup shown
     bool ok = false;
@@ -73,10 +74,12 @@ FrameSample OneFrame(int repaints, UINT dpi = 0) {
     const double t1 = NowMicros();
     if (hwnd) {
         ::ShowWindow(hwnd, SW_SHOWNOACTIVATE);
+        const double shown = NowMicros();
         ::UpdateWindow(hwnd);
         const double t2 = NowMicros();
         s.create = t1 - t0;
         s.first = t2 - t1;
+        s.show = shown - t1;
         s.ok = (::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
         s.workingSetMb = WorkingSetMb();
         std::vector<double> r;
@@ -133,7 +136,7 @@ void BenchSkin(const Options& o) {
     (void)::CoInitialize(nullptr);
     Tamsk::SetAppInstance(self);
 
-    std::vector<double> create, first, repaint;
+    std::vector<double> create, first, show, repaint;
     // The first frame also carries class registration, GDI+ start-up and the fonts: what the popup's
     // window adds to the working set of a process that had none.
     const double before = WorkingSetMb();
@@ -149,6 +152,7 @@ void BenchSkin(const Options& o) {
         }
         create.push_back(s.create);
         first.push_back(s.first);
+        show.push_back(s.show);
         repaint.push_back(s.repaint);
     }
     // The same popup moved to 150 % and 200 % displays.
@@ -169,6 +173,7 @@ void BenchSkin(const Options& o) {
     Put("skin_parse_us", parse);
     Put("skin_build_us", Median(create) - parse);
     Put("skin_first_paint_us", Median(first));
+    Put("skin_show_us", Median(show));
     Put("skin_total_us", Median(create) + Median(first));
     Put("repaint_us", Median(repaint));
     const DWORD idleMs = o.quick ? 500 : 3000;

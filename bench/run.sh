@@ -66,6 +66,27 @@ ours="\"$(winpath "$build/app/Nudgebox.exe")\" /start"
 base="\"$(winpath "$build/bench/bench_baseline.exe")\""
 "$wine" "$build/bench/bench_probe.exe" startup --reps "$startreps" --ours "$ours" --base "$base" | tr -d '\r' >>"$out"
 "$wine" "$build/bench/bench_probe.exe" idle --seconds "$idle" --rounds "$idlerounds" --ours "$ours" --base "$base" | tr -d '\r' >>"$out"
+# The start-up profile by phase: the program's own launch sequence with a timestamp at each step.
+if [ -f "$build/bench/bench_launch.exe" ]; then
+  for _ in $(seq 1 "$startreps"); do
+    "$wine" "$build/bench/bench_launch.exe" /start --marks "$(winpath "$work/launch.txt")" >/dev/null 2>&1 || true
+    sleep 0.1
+  done
+  [ -f "$work/launch.txt" ] && python3 "$here/medians.py" "$work/launch.txt" >>"$out"
+fi
+# The working set by owner (Linux's view of the Wine process), the popup waiting and the baseline shown.
+ws_owners() {
+  local side=$1 exe=$2
+  shift 2
+  "$wine" "$@" >/dev/null 2>&1 &
+  local pid=$!
+  sleep 3
+  [ -r "/proc/$pid/smaps" ] && python3 "$here/smaps.py" "$pid" "$side" "$exe" >>"$out"
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+ws_owners ours Nudgebox.exe "$build/app/Nudgebox.exe" /start
+ws_owners base bench_baseline.exe "$build/bench/bench_baseline.exe"
 # The profile of both: the baseline again, with the system libraries that Nudgebox.exe imports loaded
 # first. What the baseline gains that way is the libraries' share, not the program's own work.
 objdump_of() {

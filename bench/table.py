@@ -33,18 +33,20 @@ def main():
     if a and b and a > 0 and b > 0:
         r = num("startup_ratio") or a / b
         row("1 start to visible (Nudgebox.exe /start, host Benefit)", f"{a:.1f} ms", f"{b:.1f} ms baseline program",
-            f"{r:.2f} x", "<= 1.25 x", r <= 1.25)
+            f"{r:.2f} x", "<= 1.10 x", r <= 1.10)
     else:
-        row("1 start to visible (Nudgebox.exe /start, host Benefit)", na_popup, fmt(b, "ms"), "-", "<= 1.25 x", None)
+        row("1 start to visible (Nudgebox.exe /start, host Benefit)", na_popup, fmt(b, "ms"), "-", "<= 1.10 x", None)
 
     # 2. skin build, markup parser
     if "skin_total_us" in v:
         t, bb = num("skin_total_us"), num("skin_base_us")
-        parts = ", ".join(f"{p} {num('skin_' + p + '_us'):.0f}" for p in ("parse", "build", "layout", "paint")
+        parts = ", ".join(f"{label} {num('skin_' + p + '_us'):.0f}"
+                          for p, label in (("parse", "parse"), ("build", "build"),
+                                           ("first_paint", "first layout and paint"))
                           if num("skin_" + p + "_us") is not None)
         row("2 skin build in process: " + parts + " us", f"{t:.0f} us",
             f"{bb:.0f} us decode+present of one picture" if bb else "-",
-            f"{t / bb:.2f} x" if bb else "-", "(figure)", None)
+            f"{t / bb:.2f} x" if bb else "-", "<= 3.00 x", (t / bb <= 3.0) if bb else None)
     else:
         row("2 skin build in process (parse, build, layout, paint)", v.get("skin_status", na_popup), "-", "-",
             "(figure)", None)
@@ -149,6 +151,33 @@ def main():
     if wa and wb and wa > 0 and wb > 0:
         notes.append(f"working-set profile: the same libraries alone raise the baseline's peak from {wb:.1f} MB "
                      f"to {wa:.1f} MB (+{wa - wb:.1f} MB)")
+    phases = [("process start", "process"), ("configuration", "configuration"), ("decision", "decision"),
+              ("COM and the window class", "window"),
+              ("the window's creation with the skin build and the \"1002\" report's start", "skin"),
+              ("first frame", "frame")]
+    fp, sh = num("skin_first_paint_us"), num("skin_show_us")
+    if fp and sh is not None:
+        notes.append(f"skin-build profile: of the first layout and paint's {fp:.0f} us, the show (first layout, "
+                     f"pictures decoded, frame composed and presented before the window maps, the map itself) "
+                     f"takes {sh:.0f} us and the first WM_PAINT after it {fp - sh:.0f} us")
+    if num("launch_total_ms") is not None:
+        notes.append("start-up profile by phase (bench_launch, median of " + str(int(num("launch_runs") or 0)) +
+                     " runs): " + ", ".join(f"{label} {num('launch_' + key + '_ms'):.1f} ms" for label, key in phases
+                                           if num("launch_" + key + "_ms") is not None) +
+                     f"; creation to first frame {num('launch_total_ms'):.1f} ms")
+    owners = [("image", "the program's image"), ("com", "COM (ole32, combase, rpcrt4, oleaut32)"),
+              ("gdiplus", "GDI+"), ("comctl32", "common controls"),
+              ("network", "Winsock, IP helper, DNS"), ("crypto", "BCrypt and its TLS libraries"),
+              ("other", "other libraries (Wine, X11, system DLLs)"), ("anonymous", "anonymous (heaps, stacks, bitmaps)")]
+    if num("ws_ours_peak_kb") and num("ws_base_peak_kb"):
+        cells = []
+        for key, label in owners:
+            a, b = num(f"ws_ours_{key}_kb") or 0, num(f"ws_base_{key}_kb") or 0
+            if a or b:
+                cells.append(f"{label} {a / 1024:.1f} against {b / 1024:.1f}")
+        notes.append("working-set profile by owner (resident MB, Nudgebox.exe waiting against the baseline shown, "
+                     "from /proc/PID/smaps): " + "; ".join(cells) +
+                     f"; peak {num('ws_ours_peak_kb') / 1024:.1f} against {num('ws_base_peak_kb') / 1024:.1f}")
     if quick:
         notes.append("quick mode: few repetitions, a smoke test; the figures are not the published ones")
     for n in notes:

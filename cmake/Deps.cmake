@@ -28,8 +28,20 @@ if(MSVC)
   return()
 endif()
 
-set(NUDGE_DEPS_PREFIX "$ENV{HOME}/.cache/nudgebox/deps/${NUDGE_TRIPLE}" CACHE PATH
-    "Prefix holding libcurl and jsoncpp built for the target by scripts/build-deps.sh")
+# The folder scripts/build-deps.sh builds into: its name carries a digest of the libraries' compile flags
+# (scripts/deps-prefix.sh), so a build never links libraries made with other flags.
+file(READ ${CMAKE_CURRENT_LIST_DIR}/deps-cflags.txt deps_cflags)
+string(REGEX REPLACE "[ \n]+" " " deps_cflags "${deps_cflags}")
+string(STRIP "${deps_cflags}" deps_cflags)
+string(MD5 deps_key "${deps_cflags}")
+string(SUBSTRING ${deps_key} 0 8 deps_key)
+set(deps_prefix "$ENV{HOME}/.cache/nudgebox/deps/${NUDGE_TRIPLE}-${deps_key}")
+if(NOT NUDGE_DEPS_PREFIX_DEFAULT STREQUAL deps_prefix)
+  # A build folder configured before the flags changed follows them too.
+  set(NUDGE_DEPS_PREFIX_DEFAULT "${deps_prefix}" CACHE INTERNAL "")
+  set(NUDGE_DEPS_PREFIX "${deps_prefix}" CACHE PATH
+      "Prefix holding libcurl and jsoncpp built for the target by scripts/build-deps.sh" FORCE)
+endif()
 
 find_library(NUDGE_ZLIB NAMES libz.a z REQUIRED)
 find_path(NUDGE_ZLIB_INC zlib.h REQUIRED)
@@ -44,7 +56,10 @@ target_include_directories(nudge_stb SYSTEM INTERFACE /usr/include/stb)
 add_library(nudge_curl INTERFACE)
 target_include_directories(nudge_curl SYSTEM INTERFACE ${NUDGE_DEPS_PREFIX}/include)
 target_compile_definitions(nudge_curl INTERFACE CURL_STATICLIB)
-target_link_libraries(nudge_curl INTERFACE ${NUDGE_DEPS_PREFIX}/lib/libcurl.a ws2_32 crypt32 wldap32 bcrypt advapi32)
+# libcurl's random numbers through bcrypt.dll loaded on first use (services/CurlRandom.cpp), not imported.
+add_library(nudge_curl_random STATIC ${PROJECT_SOURCE_DIR}/services/CurlRandom.cpp)
+target_link_libraries(nudge_curl INTERFACE ${NUDGE_DEPS_PREFIX}/lib/libcurl.a nudge_curl_random ws2_32 crypt32
+                      wldap32 advapi32)
 
 add_library(nudge_jsoncpp INTERFACE)
 target_include_directories(nudge_jsoncpp SYSTEM INTERFACE ${NUDGE_DEPS_PREFIX}/include)

@@ -19,6 +19,13 @@ else()
   endif()
   # Static run-time: the executables need only system DLLs.
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # Sections at page offsets in the file: Wine can then map the image where it is instead of reading
+  # every section (debug information included) into fresh memory at each start.
+  add_link_options(-Wl,--file-alignment,0x1000)
+  # Each function and datum in its own section, and the link keeps only what is reached (the libraries
+  # the project builds itself are compiled the same way, cmake/deps-cflags.txt).
+  add_compile_options(-ffunction-sections -fdata-sections)
+  add_link_options(-Wl,--gc-sections)
 endif()
 
 # Hardening: ASLR, DEP, stack protector, fortified string and memory calls.

@@ -5,9 +5,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 arch=${1:-x86_64}
-triple=$arch-w64-mingw32
 cache=${NUDGE_DEPS_CACHE:-$HOME/.cache/nudgebox/deps}
-prefix=$cache/$triple
+# shellcheck source=deps-prefix.sh
+. "$root/scripts/deps-prefix.sh"
+prefix=$(nudge_deps_prefix "$arch")
 src=$cache/src
 
 if [ -f "$prefix/lib/libpugixml.a" ] && [ -f "$prefix/include/pugixml.hpp" ]; then

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Builds libcurl (HTTP only, no TLS) and jsoncpp for the target from Debian's source packages,
 # static, into a prefix that is reused when present (outside the checkout, so clean clones share it).
+# Each function and datum in a section of its own, so that the program's link drops what it never calls.
 # Usage: scripts/build-deps.sh [i686|x86_64]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 arch=${1:-i686}
-triple=$arch-w64-mingw32
 cache=${NUDGE_DEPS_CACHE:-$HOME/.cache/nudgebox/deps}
-prefix=$cache/$triple
+# shellcheck source=deps-prefix.sh
+. "$root/scripts/deps-prefix.sh"
+prefix=$(nudge_deps_prefix "$arch")
+cflags=$(nudge_deps_cflags)
 src=$cache/src
 
 if [ -f "$prefix/lib/libcurl.a" ] && [ -f "$prefix/lib/libjsoncpp.a" ]; then
@@ -41,6 +44,7 @@ jobs=$(nproc)
 if [ ! -f "$prefix/lib/libcurl.a" ]; then
   rm -rf "$src/build-curl-$arch"
   cmake -S "$curl_dir" -B "$src/build-curl-$arch" -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_C_FLAGS="$cflags" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_CURL_EXE=OFF -DBUILD_TESTING=OFF \
     -DCURL_USE_OPENSSL=OFF -DCURL_USE_SCHANNEL=OFF -DCURL_USE_LIBSSH2=OFF -DCURL_USE_LIBPSL=OFF \
     -DCURL_ZLIB=OFF -DCURL_BROTLI=OFF -DCURL_ZSTD=OFF -DUSE_NGHTTP2=OFF -DUSE_LIBIDN2=OFF -DUSE_WIN32_IDN=OFF \
@@ -55,6 +59,7 @@ fi
 if [ ! -f "$prefix/lib/libjsoncpp.a" ]; then
   rm -rf "$src/build-json-$arch"
   cmake -S "$json_dir" -B "$src/build-json-$arch" -DCMAKE_TOOLCHAIN_FILE="$tc" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_FLAGS="$cflags" \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON -DBUILD_OBJECT_LIBS=OFF \
     -DJSONCPP_WITH_TESTS=OFF -DJSONCPP_WITH_POST_BUILD_UNITTEST=OFF -DJSONCPP_WITH_PKGCONFIG_SUPPORT=OFF \
     -DJSONCPP_WITH_CMAKE_PACKAGE=OFF >/dev/null

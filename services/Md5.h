@@ -1,4 +1,4 @@
-// MD5 (RFC 1321) through the system's hash provider.
+// MD5 (RFC 1321).
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,7 @@
 
 inline constexpr std::size_t kMd5DigestSize = 16;
 
-// Hashes the bytes into digest. False (and a zeroed digest) only when the provider cannot be used.
+// Hashes the bytes into digest. False (and a zeroed digest) only for null data with a non-zero size.
 [[nodiscard]] bool ComputeMd5(const void* data, std::size_t size,
                               std::uint8_t (&digest)[kMd5DigestSize]) noexcept;
 

@@ -35,6 +35,33 @@ TEST(Md5, Rfc1321TestSuite) {
     }
 }
 
+// Inputs whose padding falls on each side of a block boundary (the length field fits in the last block
+// or needs one more), and the million "a" of the common test suites; digests from Python's hashlib.
+TEST(Md5, PaddingBoundariesAndLongInput) {
+    struct Case {
+        std::size_t length;
+        const char* digest;
+    } cases[] = {
+        {55, "52c0e574e1198de5fe3f8f11440dcb1b"},  {56, "46c9907fc908ee68b1e7b8e71286a518"},
+        {57, "1c805dd236c35cab25fcb1bc73802c51"},  {63, "a62f6d59e837867693f042f5b8f5a236"},
+        {64, "7160b8fb5e9e4023d549c3971fbaeead"},  {65, "70bd662e7aefbda85a0f7244167b7897"},
+        {119, "e84905d4214f4d1ca56c2cdcc152b143"}, {120, "e3eb5a6c8669ea01a8c185b8abc8a5dc"},
+        {128, "10b2da1a82f16d99a81a7203fe9f02cb"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        std::string bytes;
+        for (std::size_t i = 0; i < c.length; ++i)
+            bytes += static_cast<char>((i * 7 + 3) & 0xFF);
+        EXPECT_EQ(Md5Hex(bytes.data(), bytes.size()), c.digest);
+    }
+    const std::string million(1000000, 'a');
+    EXPECT_EQ(Md5Hex(million.data(), million.size()), "7707d6ae4e027c70eea2a935c2296f21");
+    std::uint8_t digest[kMd5DigestSize];
+    EXPECT_FALSE(ComputeMd5(nullptr, 1, digest));
+    EXPECT_EQ(Md5Hex(nullptr, 0), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
 TEST(Base64, Rfc4648Vectors) {
     // clang-format off
     struct Case {

@@ -187,7 +187,7 @@ void CGifAnimUI::LoadPicture() {
         return;
     }
     auto stream = StreamOverCopy(bytes.Data(), bytes.Size());
-    if (!stream) {
+    if (!stream || !CRendererUI::StartGdiPlus()) {
         return;
     }
     Gdiplus::GpImage* loaded = nullptr;

@@ -6,10 +6,6 @@
 
 #include <cwchar>
 
-// GDI+ flat session calls only.
-#include <objidl.h>
-#include <gdiplus.h>
-
 #include "ui/controls/UIControl.h"
 #include "ui/core/UIResource.h"
 #include "ui/render/UIRender.h"
@@ -150,8 +146,6 @@ void CWindowManagerUI::InitProcessOnce() noexcept {
         return;
     }
     done = true;
-    INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
-    ::InitCommonControlsEx(&icc);
     // Kept for the life of the process: the renderer looks its blend functions up on first use.
     ::LoadLibraryW(L"msimg32.dll");
 }
@@ -160,10 +154,6 @@ void CWindowManagerUI::InitProcessOnce() noexcept {
 // Construction and destruction
 
 CWindowManagerUI::CWindowManagerUI() noexcept {
-    Gdiplus::GdiplusStartupInput input;
-    if (Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr) != Gdiplus::Ok) {
-        m_gdiplusToken = 0;
-    }
     InitProcessOnce();
 
     LOGFONTW lf = {};
@@ -192,10 +182,6 @@ CWindowManagerUI::~CWindowManagerUI() {
     delete root;
     m_pFocus = m_pHover = m_pClick = m_pKey = m_pCaretOwner = nullptr;
     m_aPostPaintControls.Clear();
-    if (m_gdiplusToken != 0) {
-        Gdiplus::GdiplusShutdown(m_gdiplusToken);
-        m_gdiplusToken = 0;
-    }
     m_DefaultFontInfo.hFont.Reset();
     RemoveAllFonts();
     RemoveAllImages();
@@ -810,6 +796,20 @@ bool CWindowManagerUI::OnMouseHover(LPARAM lParam) noexcept {
     m_ToolTip.lpszText = const_cast<LPWSTR>(m_strToolTip.Text());
     m_ToolTip.rect = control->GetBounds();
     if (m_hwndTooltip == nullptr) {
+        // The common controls are loaded and registered for the first tooltip, not for every window:
+        // most windows never show one, and the library's load would delay each first frame.
+        // Looked up rather than imported, so that the program does not load the library at start.
+        static const bool commonControls = [] {
+            using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+            HMODULE module = ::LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+            FARPROC proc = module != nullptr ? ::GetProcAddress(module, "InitCommonControlsEx") : nullptr;
+            if (proc == nullptr) {
+                return false;
+            }
+            INITCOMMONCONTROLSEX icc = {sizeof(icc), ICC_WIN95_CLASSES};
+            return reinterpret_cast<InitFn>(reinterpret_cast<void (*)()>(proc))(&icc) != FALSE;
+        }();
+        (void)commonControls;
         m_hwndTooltip = ::CreateWindowExW(
             0, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT,
             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, m_hWnd, nullptr, AppInstance(), nullptr);

@@ -275,7 +275,6 @@ private:
     CControlUI* m_pCaretOwner = nullptr;
     CShadowUI m_Shadow;
     bool m_bUseGdiplusText = false;
-    ULONG_PTR m_gdiplusToken = 0;
     CControlUI* m_pRoot = nullptr;
     CControlUI* m_pFocus = nullptr;
     CControlUI* m_pHover = nullptr;

@@ -238,8 +238,28 @@ void CRendererUI::DrawBitmap(HDC hdc, HBITMAP bitmap, const RECT& dest, const RE
     ForEachBitmapPiece(dest, paint, source, corner, ctx.blending, hole, tiledX, tiledY, &BlitPiece, &ctx);
 }
 
+bool CRendererUI::StartGdiPlus() noexcept {
+    struct TSession {
+        ULONG_PTR token = 0;
+        bool ok = false;
+        TSession() noexcept {
+            Gdiplus::GdiplusStartupInput input;
+            ok = Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
+        }
+        ~TSession() {
+            if (ok) {
+                Gdiplus::GdiplusShutdown(token);
+            }
+        }
+    };
+    // Starting GDI+ costs a library load and its start-up: only a window that draws with it pays.
+    static const TSession session;
+    return session.ok;
+}
+
 void CRendererUI::FillColor(HDC hdc, const RECT& rc, DWORD color) noexcept {
-    if (hdc == nullptr || (color >> 24) == 0 || RectWidth(rc) <= 0 || RectHeight(rc) <= 0) {
+    if (hdc == nullptr || (color >> 24) == 0 || RectWidth(rc) <= 0 || RectHeight(rc) <= 0 ||
+        !StartGdiPlus()) {
         return;
     }
     Gdiplus::GpGraphics* graphics = nullptr;

@@ -156,6 +156,10 @@ public:
 
     // Colours are 0xAARRGGBB; a fill with alpha 0 draws nothing.
     static void FillColor(HDC hdc, const RECT& rc, DWORD color) noexcept;
+    // The process's one GDI+ session, opened by the first caller that draws with GDI+ (UI thread) and
+    // ended at exit. Windows that never fill or draw text through GDI+ never load it. False when GDI+
+    // cannot start; the caller then draws nothing.
+    [[nodiscard]] static bool StartGdiPlus() noexcept;
     static void FillGradient(HDC hdc, const RECT& rc, DWORD first, DWORD second, bool vertical,
                              int steps) noexcept;
     // From the rectangle's left-top to its right-bottom corner.

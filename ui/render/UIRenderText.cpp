@@ -36,6 +36,9 @@ struct TGdipObjects {
 
 void DrawPlainTextGdiPlus(HDC hdc, CWindowManagerUI* manager, RECT& rc, const wchar_t* text, DWORD color,
                           int font, UINT style) noexcept {
+    if (!CRendererUI::StartGdiPlus()) {
+        return;
+    }
     TGdipObjects o;
     if (gp::GdipCreateFromHDC(hdc, &o.graphics) != Gdiplus::Ok || o.graphics == nullptr) {
         return;
