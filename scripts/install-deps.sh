@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(cmake make g++-mingw-w64-i686-posix mingw-w64-i686-dev g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev libz-mingw-w64-dev
           libstb-dev googletest wine wine32:i386 wine64 xvfb x11-utils xdotool imagemagick zip unzip python3
-          dpkg-dev fonts-noto-cjk)
+          dpkg-dev fonts-noto-cjk clang-format)
 
 missing=()
 for p in "${packages[@]}"; do

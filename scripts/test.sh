@@ -9,6 +9,8 @@ cd "$root"
 # The layering rule is checked before anything is built: a violation fails the run at once.
 scripts/check-layers.sh
 scripts/install-deps.sh
+# So is the formatting, with the committed .clang-format (clang-format from Debian, installed above).
+scripts/check-format.sh
 # shellcheck source=wine-session.sh
 . scripts/wine-session.sh
 arch=$(nudge_test_arch)

@@ -5,7 +5,7 @@
 #include "app/PopConfigure.h"
 #include "services/DiagnosticLog.h"
 #include "tests/common/TestEnv.h"
-#include "tests/config/ConfigTestSupport.h"
+#include "tests/app/config/ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
 

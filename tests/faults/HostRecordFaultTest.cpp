@@ -3,7 +3,7 @@
 // or the end of the 1024-byte view, never beyond, whatever its bytes are.
 #include "app/HostWindow.h"
 #include "app/PopConfigure.h"
-#include "tests/config/ConfigTestSupport.h"
+#include "tests/app/config/ConfigTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // both write stay valid INI files.
 #include "app/MainFrame.h"
 #include "tests/common/TestEnv.h"
-#include "tests/config/ConfigTestSupport.h"
+#include "tests/app/config/ConfigTestSupport.h"
 #include "tests/faults/FaultServer.h"
-#include "tests/spine/HostSim.h"
+#include "tests/app/spine/HostSim.h"
 
 #include <gtest/gtest.h>
 

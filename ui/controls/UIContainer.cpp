@@ -722,7 +722,8 @@ void CContainerUI::EnableScrollBars(bool vertical, bool horizontal) {
         bar->SetOwner(this);
         bar->AttachManager(m_pManager, nullptr, false);
         if (m_pManager) {
-            if (LPCWSTR defaults = m_pManager->GetDefaultAttributes(isHorizontal ? L"HScrollBar" : L"VScrollBar")) {
+            if (LPCWSTR defaults =
+                    m_pManager->GetDefaultAttributes(isHorizontal ? L"HScrollBar" : L"VScrollBar")) {
                 bar->ApplyAttributeString(defaults);
             }
         }

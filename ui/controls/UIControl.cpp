@@ -633,16 +633,18 @@ void CControlUI::PaintBackColor(HDC hdc) {
         return;
     }
     if (m_dwBackColor3 == 0) {
-        CRendererUI::FillGradient(hdc, m_rcItem, AdjustedColor(m_dwBackColor), AdjustedColor(m_dwBackColor2), true,
-                                  16);
+        CRendererUI::FillGradient(hdc, m_rcItem, AdjustedColor(m_dwBackColor), AdjustedColor(m_dwBackColor2),
+                                  true, 16);
         return;
     }
     RECT upper = m_rcItem;
     upper.bottom = (m_rcItem.top + m_rcItem.bottom) / 2;
     RECT lower = m_rcItem;
     lower.top = upper.bottom;
-    CRendererUI::FillGradient(hdc, upper, AdjustedColor(m_dwBackColor), AdjustedColor(m_dwBackColor2), true, 8);
-    CRendererUI::FillGradient(hdc, lower, AdjustedColor(m_dwBackColor2), AdjustedColor(m_dwBackColor3), true, 8);
+    CRendererUI::FillGradient(hdc, upper, AdjustedColor(m_dwBackColor), AdjustedColor(m_dwBackColor2), true,
+                              8);
+    CRendererUI::FillGradient(hdc, lower, AdjustedColor(m_dwBackColor2), AdjustedColor(m_dwBackColor3), true,
+                              8);
 }
 
 void CControlUI::PaintBackImage(HDC hdc) {
@@ -666,7 +668,8 @@ void CControlUI::PaintOutline(HDC hdc) {
     const CDpiScaleUI scale = Scale();
     const int size = scale.Length(m_nBorderSize);
     if (m_nBorderSize > 0 && round) {
-        const DWORD color = (m_bFocused && m_dwFocusBorderColor != 0) ? m_dwFocusBorderColor : m_dwBorderColor;
+        const DWORD color =
+            (m_bFocused && m_dwFocusBorderColor != 0) ? m_dwFocusBorderColor : m_dwBorderColor;
         const SIZE ellipse = scale.Lengths(m_szBorderRound);
         CRendererUI::StrokeRoundRect(hdc, m_rcItem, size, ellipse.cx, ellipse.cy, AdjustedColor(color));
         return;
@@ -680,13 +683,15 @@ void CControlUI::PaintOutline(HDC hdc) {
         const DWORD color = AdjustedColor(m_dwBorderColor);
         const RECT& b = m_rcItem;
         if (s.left > 0) {
-            CRendererUI::StrokeLine(hdc, RECT{b.left, b.top, b.left, b.bottom}, s.left, color, m_nBorderStyle);
+            CRendererUI::StrokeLine(hdc, RECT{b.left, b.top, b.left, b.bottom}, s.left, color,
+                                    m_nBorderStyle);
         }
         if (s.top > 0) {
             CRendererUI::StrokeLine(hdc, RECT{b.left, b.top, b.right, b.top}, s.top, color, m_nBorderStyle);
         }
         if (s.right > 0) {
-            CRendererUI::StrokeLine(hdc, RECT{b.right, b.top, b.right, b.bottom}, s.right, color, m_nBorderStyle);
+            CRendererUI::StrokeLine(hdc, RECT{b.right, b.top, b.right, b.bottom}, s.right, color,
+                                    m_nBorderStyle);
         }
         if (s.bottom > 0) {
             CRendererUI::StrokeLine(hdc, RECT{b.left, b.bottom, b.right, b.bottom}, s.bottom, color,

@@ -54,7 +54,8 @@ private:
 class CDelegateStaticUI : public CDelegateBase {
 public:
     using Fn = bool (*)(void*);
-    explicit CDelegateStaticUI(Fn fn) noexcept : CDelegateBase(nullptr, reinterpret_cast<void*>(fn)), m_fn(fn) {}
+    explicit CDelegateStaticUI(Fn fn) noexcept
+        : CDelegateBase(nullptr, reinterpret_cast<void*>(fn)), m_fn(fn) {}
     CDelegateBase* Copy() const override { return new CDelegateStaticUI(*this); }
     bool Invoke(void* param) override { return m_fn ? m_fn(param) : true; }
 
@@ -117,83 +118,83 @@ public:
     CControlUI& operator=(const CControlUI&) = delete;
 
     // The order of these virtual operations is fixed: derived classes and other modules rely on it.
-    virtual ~CControlUI();                                                             // 0
-    virtual CUIString GetName() const;                                                 // 1
-    virtual void SetName(LPCWSTR name);                                                // 2
-    virtual LPCWSTR ClassName() const;                                                 // 3
-    virtual void* InterfaceFor(LPCWSTR name);                                          // 4
-    virtual UINT ControlFlags() const;                                                 // 5
-    virtual bool Activate();                                                           // 6
-    virtual CWindowManagerUI* GetManager() const;                                      // 7
+    virtual ~CControlUI();                                                                      // 0
+    virtual CUIString GetName() const;                                                          // 1
+    virtual void SetName(LPCWSTR name);                                                         // 2
+    virtual LPCWSTR ClassName() const;                                                          // 3
+    virtual void* InterfaceFor(LPCWSTR name);                                                   // 4
+    virtual UINT ControlFlags() const;                                                          // 5
+    virtual bool Activate();                                                                    // 6
+    virtual CWindowManagerUI* GetManager() const;                                               // 7
     virtual void AttachManager(CWindowManagerUI* manager, CControlUI* parent, bool initialise); // 8
-    virtual CControlUI* GetParent() const;                                             // 9
-    virtual CUIString GetText() const;                                                 // 10
-    virtual void SetText(LPCWSTR text);                                                // 11
-    virtual RECT GetBounds() const;                                                    // 12
-    virtual void SetBounds(RECT rc);                                                   // 13
-    virtual int GetWidth() const;                                                      // 14
-    virtual int GetHeight() const;                                                     // 15
-    virtual int GetLeft() const;                                                       // 16
-    virtual int GetTop() const;                                                        // 17
-    virtual RECT GetPadding() const;                                                   // 18
-    virtual void SetPadding(RECT rc);                                                  // 19
-    virtual SIZE GetFloatOffset() const;                                               // 20
-    virtual void SetFloatOffset(int cx, int cy);                                       // 21
-    virtual int GetFixedWidth() const;                                                 // 22
-    virtual void SetFixedWidth(int cx);                                                // 23
-    virtual int GetFixedHeight() const;                                                // 24
-    virtual void SetFixedHeight(int cy);                                               // 25
-    virtual int GetMinWidth() const;                                                   // 26
-    virtual void SetMinWidth(int cx);                                                  // 27
-    virtual int GetMaxWidth() const;                                                   // 28
-    virtual void SetMaxWidth(int cx);                                                  // 29
-    virtual int GetMinHeight() const;                                                  // 30
-    virtual void SetMinHeight(int cy);                                                 // 31
-    virtual int GetMaxHeight() const;                                                  // 32
-    virtual void SetMaxHeight(int cy);                                                 // 33
-    virtual void SetRelativeRule(int moveX, int moveY, int zoomX, int zoomY);          // 34
-    virtual void SetRelativeBase(int cx, int cy);                                      // 35
-    virtual TRelativeRuleUI GetRelativeRule() const;                                   // 36
-    virtual bool HasRelativeRule() const;                                              // 37
-    virtual CUIString GetToolTip() const;                                              // 38
-    virtual void SetToolTip(LPCWSTR text);                                             // 39
-    virtual void SetToolTipWidth(int width);                                           // 40
-    virtual int GetToolTipWidth() const;                                               // 41
-    virtual wchar_t GetShortcut() const;                                               // 42
-    virtual void SetShortcut(wchar_t ch);                                              // 43
-    virtual bool WantsContextMenu() const;                                             // 44
-    virtual void SetWantsContextMenu(bool wants);                                      // 45
-    virtual CUIString GetUserData() const;                                             // 46
-    virtual void SetUserData(LPCWSTR text);                                            // 47
-    virtual UINT_PTR GetTag() const;                                                   // 48
-    virtual void SetTag(UINT_PTR tag);                                                 // 49
-    virtual bool IsVisible() const;                                                    // 50
-    virtual void SetVisible(bool visible);                                             // 51
-    virtual void SetInheritedVisible(bool visible);                                    // 52
-    virtual bool IsEnabled() const;                                                    // 53
-    virtual void SetEnabled(bool enabled);                                             // 54
-    virtual bool AcceptsMouse() const;                                                 // 55
-    virtual void SetAcceptsMouse(bool accepts);                                        // 56
-    virtual bool AcceptsKeyboard() const;                                              // 57
-    virtual void SetAcceptsKeyboard(bool accepts);                                     // 58
-    virtual bool HasFocus() const;                                                     // 59
-    virtual void TakeFocus();                                                          // 60
-    virtual bool IsFloating() const;                                                   // 61
-    virtual void SetFloating(bool floating);                                           // 62
-    virtual CControlUI* WalkControls(FindControlProcUI proc, void* data, UINT flags);  // 63
-    virtual void Initialize();                                                         // 64
-    virtual void OnInitialize();                                                       // 65
-    virtual void DispatchEvent(TControlEventUI& event);                                // 66
-    virtual void HandleEvent(TControlEventUI& event);                                  // 67
-    virtual void ApplyAttribute(LPCWSTR name, LPCWSTR value);                          // 68
-    virtual SIZE MeasureSize(SIZE available);                                          // 69
-    virtual void Paint(HDC hdc, const RECT& dirty);                                    // 70
-    virtual void PaintBackColor(HDC hdc);                                              // 71
-    virtual void PaintBackImage(HDC hdc);                                              // 72
-    virtual void PaintStateImage(HDC hdc);                                             // 73
-    virtual void PaintCaption(HDC hdc);                                                // 74
-    virtual void PaintOutline(HDC hdc);                                                // 75
-    virtual void PaintAfterChildren(HDC hdc, const RECT& dirty);                       // 76
+    virtual CControlUI* GetParent() const;                                                      // 9
+    virtual CUIString GetText() const;                                                          // 10
+    virtual void SetText(LPCWSTR text);                                                         // 11
+    virtual RECT GetBounds() const;                                                             // 12
+    virtual void SetBounds(RECT rc);                                                            // 13
+    virtual int GetWidth() const;                                                               // 14
+    virtual int GetHeight() const;                                                              // 15
+    virtual int GetLeft() const;                                                                // 16
+    virtual int GetTop() const;                                                                 // 17
+    virtual RECT GetPadding() const;                                                            // 18
+    virtual void SetPadding(RECT rc);                                                           // 19
+    virtual SIZE GetFloatOffset() const;                                                        // 20
+    virtual void SetFloatOffset(int cx, int cy);                                                // 21
+    virtual int GetFixedWidth() const;                                                          // 22
+    virtual void SetFixedWidth(int cx);                                                         // 23
+    virtual int GetFixedHeight() const;                                                         // 24
+    virtual void SetFixedHeight(int cy);                                                        // 25
+    virtual int GetMinWidth() const;                                                            // 26
+    virtual void SetMinWidth(int cx);                                                           // 27
+    virtual int GetMaxWidth() const;                                                            // 28
+    virtual void SetMaxWidth(int cx);                                                           // 29
+    virtual int GetMinHeight() const;                                                           // 30
+    virtual void SetMinHeight(int cy);                                                          // 31
+    virtual int GetMaxHeight() const;                                                           // 32
+    virtual void SetMaxHeight(int cy);                                                          // 33
+    virtual void SetRelativeRule(int moveX, int moveY, int zoomX, int zoomY);                   // 34
+    virtual void SetRelativeBase(int cx, int cy);                                               // 35
+    virtual TRelativeRuleUI GetRelativeRule() const;                                            // 36
+    virtual bool HasRelativeRule() const;                                                       // 37
+    virtual CUIString GetToolTip() const;                                                       // 38
+    virtual void SetToolTip(LPCWSTR text);                                                      // 39
+    virtual void SetToolTipWidth(int width);                                                    // 40
+    virtual int GetToolTipWidth() const;                                                        // 41
+    virtual wchar_t GetShortcut() const;                                                        // 42
+    virtual void SetShortcut(wchar_t ch);                                                       // 43
+    virtual bool WantsContextMenu() const;                                                      // 44
+    virtual void SetWantsContextMenu(bool wants);                                               // 45
+    virtual CUIString GetUserData() const;                                                      // 46
+    virtual void SetUserData(LPCWSTR text);                                                     // 47
+    virtual UINT_PTR GetTag() const;                                                            // 48
+    virtual void SetTag(UINT_PTR tag);                                                          // 49
+    virtual bool IsVisible() const;                                                             // 50
+    virtual void SetVisible(bool visible);                                                      // 51
+    virtual void SetInheritedVisible(bool visible);                                             // 52
+    virtual bool IsEnabled() const;                                                             // 53
+    virtual void SetEnabled(bool enabled);                                                      // 54
+    virtual bool AcceptsMouse() const;                                                          // 55
+    virtual void SetAcceptsMouse(bool accepts);                                                 // 56
+    virtual bool AcceptsKeyboard() const;                                                       // 57
+    virtual void SetAcceptsKeyboard(bool accepts);                                              // 58
+    virtual bool HasFocus() const;                                                              // 59
+    virtual void TakeFocus();                                                                   // 60
+    virtual bool IsFloating() const;                                                            // 61
+    virtual void SetFloating(bool floating);                                                    // 62
+    virtual CControlUI* WalkControls(FindControlProcUI proc, void* data, UINT flags);           // 63
+    virtual void Initialize();                                                                  // 64
+    virtual void OnInitialize();                                                                // 65
+    virtual void DispatchEvent(TControlEventUI& event);                                         // 66
+    virtual void HandleEvent(TControlEventUI& event);                                           // 67
+    virtual void ApplyAttribute(LPCWSTR name, LPCWSTR value);                                   // 68
+    virtual SIZE MeasureSize(SIZE available);                                                   // 69
+    virtual void Paint(HDC hdc, const RECT& dirty);                                             // 70
+    virtual void PaintBackColor(HDC hdc);                                                       // 71
+    virtual void PaintBackImage(HDC hdc);                                                       // 72
+    virtual void PaintStateImage(HDC hdc);                                                      // 73
+    virtual void PaintCaption(HDC hdc);                                                         // 74
+    virtual void PaintOutline(HDC hdc);                                                         // 75
+    virtual void PaintAfterChildren(HDC hdc, const RECT& dirty);                                // 76
 
     // The attributes ApplyAttribute reads, chained to the base class's table; each class that reads
     // attributes of its own has one, and its ApplyAttribute reads nothing else.

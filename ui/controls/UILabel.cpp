@@ -220,8 +220,8 @@ SIZE CLabelUI::MeasureSize(SIZE /*available*/) {
     if (m_bAutoWidth && m_pManager) {
         RECT rc = {0, 0, 0, 0};
         const CUIString text = GetText();
-        CRendererUI::DrawPlainText(m_pManager->GetPaintDC(), m_pManager, rc, text.Text(), m_dwTextColor, m_nFont,
-                                   DT_CALCRECT | m_uTextStyle);
+        CRendererUI::DrawPlainText(m_pManager->GetPaintDC(), m_pManager, rc, text.Text(), m_dwTextColor,
+                                   m_nFont, DT_CALCRECT | m_uTextStyle);
         m_nFixedWidth = m_rcTextPadding.left + Scale().ToUnits(rc.right - rc.left) + m_rcTextPadding.right;
     }
     if (m_nFixedHeight > 0) {
@@ -390,8 +390,8 @@ void CTextUI::PaintCaption(HDC hdc) {
     const DWORD color = IsEnabled() ? m_dwTextColor : m_dwDisabledTextColor;
     if (m_bShowHtml) {
         int links = MaxLinks;
-        CRendererUI::DrawMarkupText(hdc, m_pManager, rc, m_strText.Text(), color, m_rcLinks, m_strLinks, links,
-                                    m_uTextStyle);
+        CRendererUI::DrawMarkupText(hdc, m_pManager, rc, m_strText.Text(), color, m_rcLinks, m_strLinks,
+                                    links, m_uTextStyle);
         m_nLinks = (links < 0) ? 0 : (links > MaxLinks ? MaxLinks : links);
     } else {
         CRendererUI::DrawPlainText(hdc, m_pManager, rc, m_strText.Text(), color, m_nFont, m_uTextStyle);

@@ -149,7 +149,8 @@ void CScrollBarUI::PlaceParts() {
     int thumb = track;
     int offset = 0;
     if (m_nRange > 0) {
-        thumb = static_cast<int>(static_cast<long long>(length) * track / (static_cast<long long>(length) + m_nRange));
+        thumb = static_cast<int>(static_cast<long long>(length) * track /
+                                 (static_cast<long long>(length) + m_nRange));
         if (thumb < thickness) {
             thumb = (std::min)(thickness, track);
         }
@@ -425,7 +426,8 @@ void CScrollBarUI::PaintPart(HDC hdc, int part, bool outlineWhenMissing) {
     if (p.rc.right <= p.rc.left || p.rc.bottom <= p.rc.top) {
         return;
     }
-    const UINT state = part == PartBack ? m_uBarState : (part == PartRail ? m_parts[PartThumb].state : p.state);
+    const UINT state =
+        part == PartBack ? m_uBarState : (part == PartRail ? m_parts[PartThumb].state : p.state);
     int chosen = -1;
     if (!IsEnabled() && !p.images[3].IsBlank()) {
         chosen = 3;

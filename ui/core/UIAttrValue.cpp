@@ -98,7 +98,8 @@ SIZE ReadAttrSize(const wchar_t* text) noexcept {
 }
 
 bool ReadAttrBool(const wchar_t* text) noexcept {
-    return text && text[0] == L't' && text[1] == L'r' && text[2] == L'u' && text[3] == L'e' && text[4] == L'\0';
+    return text && text[0] == L't' && text[1] == L'r' && text[2] == L'u' && text[3] == L'e' &&
+           text[4] == L'\0';
 }
 
 DWORD ReadAttrColor(const wchar_t* text, bool skipControlChars, const wchar_t** end) noexcept {
