@@ -1098,11 +1098,17 @@ void CWindowManagerUI::OnTimer(WPARAM wParam) noexcept {
     }
 }
 
-void CWindowManagerUI::OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept {
+// A press takes the window's focus and goes to the control under the point (null: none of this window).
+CControlUI* CWindowManagerUI::PressTarget(LPARAM lParam, POINT& pt) noexcept {
     ::SetFocus(m_hWnd);
-    const POINT pt = PointFromLParam(lParam);
+    pt = PointFromLParam(lParam);
     m_ptLastMouse = pt;
-    CControlUI* control = OwnControlAt(pt);
+    return OwnControlAt(pt);
+}
+
+void CWindowManagerUI::OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept {
+    POINT pt = {0, 0};
+    CControlUI* control = PressTarget(lParam, pt);
     if (control == nullptr) {
         return;
     }
@@ -1139,10 +1145,8 @@ void CWindowManagerUI::OnButtonUp(WPARAM wParam, LPARAM lParam) noexcept {
 }
 
 void CWindowManagerUI::OnDoubleClick(WPARAM wParam, LPARAM lParam) noexcept {
-    ::SetFocus(m_hWnd);
-    const POINT pt = PointFromLParam(lParam);
-    m_ptLastMouse = pt;
-    CControlUI* control = OwnControlAt(pt);
+    POINT pt = {0, 0};
+    CControlUI* control = PressTarget(lParam, pt);
     if (control == nullptr) {
         return;
     }

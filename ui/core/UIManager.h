@@ -232,6 +232,7 @@ private:
     void OnMouseMove(LPARAM lParam) noexcept;
     bool OnMouseHover(LPARAM lParam) noexcept;
     void OnMouseLeave() noexcept;
+    CControlUI* PressTarget(LPARAM lParam, POINT& pt) noexcept;
     void OnButtonDown(UINT uMsg, WPARAM wParam, LPARAM lParam) noexcept;
     void OnButtonUp(WPARAM wParam, LPARAM lParam) noexcept;
     void OnDoubleClick(WPARAM wParam, LPARAM lParam) noexcept;
