@@ -158,6 +158,14 @@ private:
 };
 
 // Rectangle arithmetic on plain RECTs, right and bottom exclusive; CRectUI follows the same rules.
+// An entry point of a module the process has loaded already, found by name where the oldest supported
+// system may lack it; null when the module or the entry is missing.
+template <class Fn> Fn FindLoadedProc(const wchar_t* module, const char* name) noexcept {
+    HMODULE handle = ::GetModuleHandleW(module);
+    FARPROC proc = handle != nullptr ? ::GetProcAddress(handle, name) : nullptr;
+    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
+}
+
 constexpr LONG RectWidth(const RECT& rc) noexcept {
     return rc.right - rc.left;
 }

@@ -1,15 +1,10 @@
 #include "ui/core/UIDpi.h"
 
+#include "ui/core/UIBase.h"
+
 namespace Tamsk {
 
 namespace {
-
-// Entry points the oldest supported system (Windows 7) lacks: found by name, never linked.
-template <class Fn> Fn LookUp(const wchar_t* module, const char* name) noexcept {
-    HMODULE handle = ::GetModuleHandleW(module);
-    FARPROC proc = handle != nullptr ? ::GetProcAddress(handle, name) : nullptr;
-    return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(proc));
-}
 
 using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
 using GetDpiForSystemFn = UINT(WINAPI*)();
@@ -29,7 +24,7 @@ UINT LogPixelsOf(HWND hWnd) noexcept {
 } // namespace
 
 UINT DpiForWindow(HWND hWnd) noexcept {
-    static const auto forWindow = LookUp<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
+    static const auto forWindow = FindLoadedProc<GetDpiForWindowFn>(L"user32.dll", "GetDpiForWindow");
     if (forWindow != nullptr && hWnd != nullptr) {
         const UINT dpi = forWindow(hWnd);
         if (dpi != 0) {
@@ -37,7 +32,7 @@ UINT DpiForWindow(HWND hWnd) noexcept {
         }
     }
     // shcore is not loaded by the program itself; a system that has it loaded already answers here.
-    static const auto forMonitor = LookUp<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
+    static const auto forMonitor = FindLoadedProc<GetDpiForMonitorFn>(L"shcore.dll", "GetDpiForMonitor");
     if (forMonitor != nullptr && hWnd != nullptr) {
         UINT x = 0;
         UINT y = 0;
@@ -49,7 +44,7 @@ UINT DpiForWindow(HWND hWnd) noexcept {
 }
 
 UINT DpiForSystem() noexcept {
-    static const auto forSystem = LookUp<GetDpiForSystemFn>(L"user32.dll", "GetDpiForSystem");
+    static const auto forSystem = FindLoadedProc<GetDpiForSystemFn>(L"user32.dll", "GetDpiForSystem");
     if (forSystem != nullptr) {
         const UINT dpi = forSystem();
         if (dpi != 0) {

@@ -1502,12 +1502,10 @@ void CWindowManagerUI::SetWindowOpacity(int opacity) noexcept {
         return;
     }
     using SetLayeredFn = BOOL(WINAPI*)(HWND, COLORREF, BYTE, DWORD);
-    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-    FARPROC proc = user32 != nullptr ? ::GetProcAddress(user32, "SetLayeredWindowAttributes") : nullptr;
-    if (proc == nullptr) {
+    const auto setLayered = FindLoadedProc<SetLayeredFn>(L"user32.dll", "SetLayeredWindowAttributes");
+    if (setLayered == nullptr) {
         return;
     }
-    auto setLayered = reinterpret_cast<SetLayeredFn>(reinterpret_cast<void (*)()>(proc));
     const LONG exStyle = ::GetWindowLongW(m_hWnd, GWL_EXSTYLE);
     if (opacity < 0 || opacity > 255) {
         ::SetWindowLongW(m_hWnd, GWL_EXSTYLE, exStyle & ~WS_EX_LAYERED);
